@@ -1,0 +1,6 @@
+# KELO_SANITIZE=ON builds everything with AddressSanitizer and UndefinedBehaviorSanitizer.
+option(KELO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KELO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,7 @@
+# Warnings are errors everywhere; one place to say which.
+add_library(kelo_warnings INTERFACE)
+target_compile_options(kelo_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Werror
+  -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual
+  -Wnull-dereference -Wdouble-promotion -Wimplicit-fallthrough
+  $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)

@@ -1,0 +1,26 @@
+// The Win32 surface the system is written against. On a Windows toolchain this is the
+// SDK itself; elsewhere it is the platform stand-in's declarations of the same names,
+// signatures and layouts (x64 Windows sizes).
+#pragma once
+
+#ifdef _WIN32
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  include <windows.h>
+#  include <stdio.h>
+#  define W(s) L##s
+#else
+#  include "win32/base.h"
+#  include "win32/errors.h"
+#  include "win32/strings.h"
+#  include "win32/format.h"
+#  include "win32/sync.h"
+#  include "win32/time.h"
+#  include "win32/files.h"
+#  include "win32/modules.h"
+#  include "win32/registry.h"
+#  include "win32/profile.h"
+#  include "win32/sysinfo.h"
+#  include "win32/debug.h"
+#endif

@@ -1,0 +1,48 @@
+// Helpers for tests on the stand-in: a private machine root per test and a capture of the
+// debugger output.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kelo_platform.h"
+
+namespace kelo::testing {
+
+// Gives each test a fresh, empty machine root (KELO_ROOT) and removes it afterwards.
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Host path of a drive path in this test's machine, e.g. HostPath("c:\\temp\\x").
+  std::string HostPath(const std::string& windowsPath) const;
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
+// Collects the debugger output of the process while it lives.
+class DebugCapture {
+ public:
+  DebugCapture();
+  ~DebugCapture();
+  DebugCapture(const DebugCapture&) = delete;
+  DebugCapture& operator=(const DebugCapture&) = delete;
+
+  std::vector<std::string> Texts() const;
+
+ private:
+  static void Receive(const char* text, void* context);
+  mutable std::mutex lock_;
+  std::vector<std::string> texts_;
+};
+
+// Reads a whole host file; empty when it cannot be read.
+std::string ReadHostFile(const std::string& hostPath);
+
+}  // namespace kelo::testing
