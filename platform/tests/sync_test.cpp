@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "win32.h"
 
@@ -42,20 +43,19 @@ DWORD WINAPI WaitOnceForEvent(LPVOID parameter) {
 TEST(Events, AutoResetIsConsumedByExactlyOneWaiter) {
   AutoResetRace race;
   race.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  HANDLE threads[4];
-  for (auto& thread : threads) thread = CreateThread(nullptr, 0, WaitOnceForEvent, &race, 0, nullptr);
+  std::vector<HANDLE> waiting(4);
+  for (auto& thread : waiting) thread = CreateThread(nullptr, 0, WaitOnceForEvent, &race, 0, nullptr);
 
-  ASSERT_TRUE(SetEvent(race.event));
-  // Exactly one waiter ends; the others keep waiting.
-  DWORD first = WaitForMultipleObjects(4, threads, FALSE, kSoon);
-  ASSERT_LT(first, static_cast<DWORD>(WAIT_OBJECT_0 + 4));
-  EXPECT_EQ(WaitForSingleObject(race.event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  EXPECT_EQ(race.woken.load(), 1);
-
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(SetEvent(race.event));  // wakes the other three, one each
-  EXPECT_EQ(WaitForMultipleObjects(4, threads, TRUE, kSoon), static_cast<DWORD>(WAIT_OBJECT_0));
-  EXPECT_EQ(race.woken.load(), 4);
-  for (auto thread : threads) CloseHandle(thread);
+  // Each set ends exactly one waiter and leaves the event reset; the others keep waiting.
+  for (int round = 1; round <= 4; ++round) {
+    ASSERT_TRUE(SetEvent(race.event));
+    DWORD ended = WaitForMultipleObjects(static_cast<DWORD>(waiting.size()), waiting.data(), FALSE, kSoon);
+    ASSERT_LT(ended, waiting.size());
+    CloseHandle(waiting[ended]);
+    waiting.erase(waiting.begin() + ended);
+    EXPECT_EQ(WaitForSingleObject(race.event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(race.woken.load(), round);
+  }
   CloseHandle(race.event);
 }
 
