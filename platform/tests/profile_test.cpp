@@ -9,6 +9,8 @@
 #include "kelo_test_support.h"
 #include "win32.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace std::literals;
@@ -94,6 +96,8 @@ TEST_F(ProfileTest, MissingFileOrNamesGiveTheDefault) {
   EXPECT_EQ(GetPrivateProfileIntA("1000C", nullptr, 6, "C:\\Temp\\ZunaJet.ini"), 6u);
   EXPECT_EQ(GetPrivateProfileIntA("1000C", "LogPrint", 6, "C:\\Temp"), 6u);  // a folder
   EXPECT_EQ(GetPrivateProfileIntA("1000C", "LogPrint", 6, "\\\\server\\share\\ZunaJet.ini"), 6u);
+  ASSERT_EQ(mkfifo(HostPath("C:\\Temp\\pipe.ini").c_str(), 0600), 0);
+  EXPECT_EQ(GetPrivateProfileIntA("1000C", "LogPrint", 6, "C:\\Temp\\pipe.ini"), 6u);  // not read, not waited on
 }
 
 TEST_F(ProfileTest, AFileNameWithoutADriveLivesInTheWindowsFolder) {

@@ -15,6 +15,7 @@
 #include "win32.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -659,6 +660,14 @@ TEST_F(RegistryStoreTest, AFileOfJunkReadsAsEmptyAndIsReplacedOnWrite) {
   EXPECT_FALSE(capture.Texts().empty());
   Fill();
   EXPECT_EQ(CountIntact(), kKeys);
+}
+
+TEST_F(RegistryStoreTest, SomethingOtherThanAFileInPlaceOfTheStoreIsAnError) {
+  std::filesystem::create_directories(root() + "/registry");
+  ASSERT_EQ(mkfifo(StorePath().c_str(), 0600), 0);
+  Key key;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr),
+            ERROR_REGISTRY_IO_FAILED);
 }
 
 TEST_F(RegistryStoreTest, AStoreOfAnotherVersionIsRefusedAndLeftAlone) {

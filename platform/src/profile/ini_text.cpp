@@ -7,6 +7,7 @@
 #include "text/utf.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelo::platform {
@@ -36,8 +37,14 @@ std::u16string IniTextDecode(std::span<const uint8_t> bytes) {
 }
 
 std::optional<std::u16string> IniTextRead(const std::string& hostPath) {
-  const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is read, and opening never blocks (a pipe in its place, say).
+  const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  struct stat info{};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   bool failed = false;
@@ -45,7 +52,7 @@ std::optional<std::u16string> IniTextRead(const std::string& hostPath) {
     const ssize_t got = read(fd, chunk, std::min(sizeof chunk, kIniMaxSize - bytes.size()));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      failed = got < 0;  // a folder, for one
+      failed = got < 0;
       break;
     }
     bytes.insert(bytes.end(), chunk, chunk + got);

@@ -91,7 +91,6 @@ class RegistryTree {
   }
   // True once anything was created, set or deleted since the tree was built.
   bool changed() const { return changed_; }
-  void MarkUnchanged() { changed_ = false; }
 
   // Every non-root key, each after its parent, subkeys in enumeration order.
   std::vector<const RegistryKey*> KeysParentFirst() const;

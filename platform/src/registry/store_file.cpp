@@ -70,10 +70,16 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 LSTATUS Load(const std::string& storePath, RegistryTree& tree) {
-  UniqueFd store(open(storePath.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking, so that something other than a file in its place cannot hang a call.
+  UniqueFd store(open(storePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (store.get() < 0) {
     if (errno == ENOENT) return ERROR_SUCCESS;  // a machine without a registry yet
     Report("cannot open " + storePath);
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  struct stat info{};
+  if (fstat(store.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Report(storePath + " is not a file");
     return ERROR_REGISTRY_IO_FAILED;
   }
   std::vector<uint8_t> bytes;

@@ -10,6 +10,8 @@
 namespace kelo::platform {
 namespace {
 
+constexpr uint32_t kStoreVersion = 1;
+constexpr size_t kStoreHeaderSize = 24;
 constexpr char kMagic[8] = {'K', 'E', 'L', 'O', '-', 'R', 'E', 'G'};
 constexpr uint8_t kMarker[4] = {'K', 'R', 'E', 'C'};
 constexpr size_t kRecordFrameSize = 12;
@@ -28,6 +30,13 @@ constexpr std::array<uint32_t, 256> MakeChecksumTable() {
 }
 
 constexpr auto kChecksumTable = MakeChecksumTable();
+
+// CRC-32 with the polynomial of zip and PNG.
+uint32_t StoreChecksum(std::span<const uint8_t> bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (uint8_t byte : bytes) c = kChecksumTable[(c ^ byte) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
 
 class Writer {
  public:
@@ -203,12 +212,6 @@ size_t NextMarker(std::span<const uint8_t> bytes, size_t from) {
 }
 
 }  // namespace
-
-uint32_t StoreChecksum(std::span<const uint8_t> bytes) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (uint8_t byte : bytes) c = kChecksumTable[(c ^ byte) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 std::vector<uint8_t> StoreEncode(const RegistryTree& tree) {
   std::vector<uint8_t> out(std::begin(kMagic), std::end(kMagic));

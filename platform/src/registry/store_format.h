@@ -31,9 +31,6 @@
 
 namespace kelo::platform {
 
-constexpr uint32_t kStoreVersion = 1;
-constexpr size_t kStoreHeaderSize = 24;
-
 struct StoreDecodeReport {
   bool headerDamaged = false;
   size_t partsSkipped = 0;  // records or runs of bytes that could not be used
@@ -45,8 +42,5 @@ std::vector<uint8_t> StoreEncode(const RegistryTree& tree);
 // Fills a fresh tree with everything usable in the bytes; false (tree untouched) when the
 // header is sound but of another version.
 bool StoreDecode(std::span<const uint8_t> bytes, RegistryTree& tree, StoreDecodeReport& report);
-
-// CRC-32 (the polynomial of zip and PNG).
-uint32_t StoreChecksum(std::span<const uint8_t> bytes);
 
 }  // namespace kelo::platform
