@@ -1,0 +1,147 @@
+#include "registry/store_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machine/root.h"
+#include "registry/store_format.h"
+#include "win32/debug.h"
+#include "win32/errors.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelo::platform {
+namespace {
+
+// Far above any registry the system keeps; a bigger file is not read into memory.
+constexpr size_t kMaxStoreSize = 256 * 1024 * 1024;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports whether the close succeeded.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+void Report(const std::string& text) { OutputDebugStringA(("registry: " + text + "\n").c_str()); }
+
+bool ReadAll(int fd, std::vector<uint8_t>& bytes) {
+  uint8_t chunk[65536];
+  while (true) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (bytes.size() + static_cast<size_t>(got) > kMaxStoreSize) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+LSTATUS Load(const std::string& storePath, RegistryTree& tree) {
+  // Without blocking, so that something other than a file in its place cannot hang a call.
+  UniqueFd store(open(storePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (store.get() < 0) {
+    if (errno == ENOENT) return ERROR_SUCCESS;  // a machine without a registry yet
+    Report("cannot open " + storePath);
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  struct stat info{};
+  if (fstat(store.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Report(storePath + " is not a file");
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadAll(store.get(), bytes)) {
+    const bool tooBig = errno == EFBIG;
+    Report((tooBig ? "refusing the oversized " : "cannot read ") + storePath);
+    return tooBig ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED;
+  }
+  StoreDecodeReport report;
+  if (!StoreDecode(bytes, tree, report)) {
+    Report(storePath + " has a format version this build cannot read; left untouched");
+    return ERROR_REGISTRY_CORRUPT;
+  }
+  if (report.headerDamaged || report.partsSkipped > 0) {
+    Report(storePath + " is damaged: " + (report.headerDamaged ? "header unreadable, " : "") +
+           std::to_string(report.partsSkipped) + " part(s) skipped");
+  }
+  return ERROR_SUCCESS;
+}
+
+LSTATUS Save(const std::string& folder, const std::string& storePath, const RegistryTree& tree) {
+  const std::string tempPath = storePath + ".tmp";
+  const std::vector<uint8_t> bytes = StoreEncode(tree);
+  UniqueFd temp(open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  const bool written = temp.get() >= 0 && WriteAll(temp.get(), bytes) && fsync(temp.get()) == 0 && temp.Close() &&
+                       rename(tempPath.c_str(), storePath.c_str()) == 0;
+  if (!written) {
+    Report("cannot write " + storePath);
+    unlink(tempPath.c_str());
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  // The rename itself is made durable by flushing the folder; the store is whole either way.
+  UniqueFd directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) fsync(directory.get());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LSTATUS StoreTransact(StoreAccess access, const std::function<LSTATUS(RegistryTree&)>& work) {
+  const std::string folder = RootPath() + "/registry";
+  const std::string storePath = folder + "/registry.dat";
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    Report("cannot create " + folder);
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  // A lock file of its own, never replaced, so that the lock outlives every rename of the store.
+  UniqueFd lock(open((folder + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (lock.get() < 0) {
+    Report("cannot open the lock file in " + folder);
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  while (flock(lock.get(), access == StoreAccess::kRead ? LOCK_SH : LOCK_EX) != 0) {
+    if (errno != EINTR) return ERROR_REGISTRY_IO_FAILED;
+  }
+
+  RegistryTree tree;
+  LSTATUS status = Load(storePath, tree);
+  if (status != ERROR_SUCCESS) return status;
+  status = work(tree);
+  if (access == StoreAccess::kWrite && status == ERROR_SUCCESS && tree.changed()) status = Save(folder, storePath, tree);
+  return status;  // closing the lock file releases the lock
+}
+
+}  // namespace kelo::platform
