@@ -147,6 +147,17 @@ TEST_F(ModulesTest, CallersFolderIsSearchedBeforeTheProgramsFolder) {
   EXPECT_TRUE(FreeLibrary(sibling));
 }
 
+TEST_F(ModulesTest, APlainNameMeansTheModuleAlreadyLoaded) {
+  HMODULE byPath = LoadLibraryA(ZDrivePath(SubFolder() + "/modprobe_sibling.dll").c_str());
+  ASSERT_NE(byPath, nullptr) << GetLastError();
+  // The search alone would find the copy beside this program.
+  EXPECT_EQ(LoadLibraryA("modprobe_sibling.dll"), byPath);
+  EXPECT_EQ(Events(), (EventList{"sibling@sub:attach"}));
+  EXPECT_TRUE(FreeLibrary(byPath));
+  EXPECT_TRUE(FreeLibrary(byPath));
+  EXPECT_EQ(Events(), (EventList{"sibling@sub:attach", "sibling@sub:detach"}));
+}
+
 TEST_F(ModulesTest, DllPathFoldersAreSearchedAfterThePrograms) {
   EXPECT_EQ(LoadLibraryA("modprobe_nested.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));

@@ -23,7 +23,12 @@ HMODULE Fail(DWORD error) {
 
 HMODULE LibraryLoad(std::u16string_view name, const void* callerAddress) {
   if (LibraryIsSystem(name)) return ModulePlatform();
-  const auto path = LibrarySearch(name, callerAddress);
+  // As on Windows, a plain name that a loaded module already has means that module,
+  // whichever folder it came from.
+  const bool plainName = name.find_first_of(u"\\/:") == std::u16string_view::npos;
+  HMODULE loaded = plainName ? ModuleFindByName(name) : nullptr;
+  auto path = loaded ? ModuleHostPath(loaded) : std::nullopt;
+  if (!path) path = LibrarySearch(name, callerAddress);
   if (!path) return Fail(ERROR_MOD_NOT_FOUND);
   DWORD error = ERROR_SUCCESS;
   HMODULE module = ModuleLoad(*path, error);

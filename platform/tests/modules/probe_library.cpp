@@ -24,6 +24,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     attachedAs = instance;
     Report("attach");
     GetModuleFileNameA(instance, attachFileName, MAX_PATH);
+    if (!DisableThreadLibraryCalls(instance)) return FALSE;  // what the system's libraries do first
 #ifdef PROBE_LOADS
     dependency = LoadLibraryA(PROBE_LOADS);
     if (!dependency) return FALSE;
