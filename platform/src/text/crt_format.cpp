@@ -39,7 +39,7 @@ class Sink {
 
 enum class CharWidth { kDefault, kNarrow, kWide };
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool plus = false;
   bool space = false;
@@ -62,81 +62,81 @@ int ParseCount(const char*& p) {
   return static_cast<int>(value);
 }
 
-// Returns false when the text ends inside the specification.
-bool ParseSpec(const char*& p, va_list& args, Spec& spec) {
+// Returns false when the text ends inside a directive.
+bool ParseDirective(const char*& p, va_list& args, Directive& directive) {
   for (;; ++p) {
-    if (*p == '-') spec.left = true;
-    else if (*p == '+') spec.plus = true;
-    else if (*p == ' ') spec.space = true;
-    else if (*p == '#') spec.alternate = true;
-    else if (*p == '0') spec.zero = true;
+    if (*p == '-') directive.left = true;
+    else if (*p == '+') directive.plus = true;
+    else if (*p == ' ') directive.space = true;
+    else if (*p == '#') directive.alternate = true;
+    else if (*p == '0') directive.zero = true;
     else break;
   }
   if (*p == '*') {
     ++p;
     const int width = va_arg(args, int);
-    if (width < 0) spec.left = true;
-    spec.width = width < 0 ? static_cast<size_t>(-static_cast<long long>(width)) : static_cast<size_t>(width);
+    if (width < 0) directive.left = true;
+    directive.width = width < 0 ? static_cast<size_t>(-static_cast<long long>(width)) : static_cast<size_t>(width);
   } else {
-    spec.width = static_cast<size_t>(ParseCount(p));
+    directive.width = static_cast<size_t>(ParseCount(p));
   }
   if (*p == '.') {
     ++p;
     if (*p == '*') {
       ++p;
       const int precision = va_arg(args, int);
-      spec.precision = precision < 0 ? -1 : precision;
+      directive.precision = precision < 0 ? -1 : precision;
     } else {
-      spec.precision = ParseCount(p);
+      directive.precision = ParseCount(p);
     }
   }
   switch (*p) {
     case 'h':
       ++p;
-      spec.chars = CharWidth::kNarrow;
-      spec.integerBits = 16;
-      if (*p == 'h') ++p, spec.integerBits = 8;
+      directive.chars = CharWidth::kNarrow;
+      directive.integerBits = 16;
+      if (*p == 'h') ++p, directive.integerBits = 8;
       break;
     case 'l':
       ++p;
-      spec.chars = CharWidth::kWide;
-      if (*p == 'l') ++p, spec.integerBits = 64;  // long is 32 bits on Windows
+      directive.chars = CharWidth::kWide;
+      if (*p == 'l') ++p, directive.integerBits = 64;  // long is 32 bits on Windows
       break;
     case 'w':
       ++p;
-      spec.chars = CharWidth::kWide;
+      directive.chars = CharWidth::kWide;
       break;
     case 'L':
       ++p;
-      spec.longDouble = true;
+      directive.longDouble = true;
       break;
     case 'I':
       ++p;
-      spec.integerBits = 64;
+      directive.integerBits = 64;
       if (p[0] == '6' && p[1] == '4') p += 2;
-      else if (p[0] == '3' && p[1] == '2') p += 2, spec.integerBits = 32;
+      else if (p[0] == '3' && p[1] == '2') p += 2, directive.integerBits = 32;
       break;
     case 'j':
     case 'z':
     case 't':
       ++p;
-      spec.integerBits = 64;
+      directive.integerBits = 64;
       break;
     default:
       break;
   }
   if (*p == '\0') return false;
-  spec.conversion = *p++;
+  directive.conversion = *p++;
   return true;
 }
 
-// Puts text in a field of spec.width columns; zeroAt is where zero fill goes, if allowed.
-void PutField(Sink& sink, const Spec& spec, std::string_view text, size_t columns, std::optional<size_t> zeroAt) {
-  const size_t pad = spec.width > columns ? spec.width - columns : 0;
-  if (spec.left) {
+// Puts text in a field of directive.width columns; zeroAt is where zero fill goes, if allowed.
+void PutField(Sink& sink, const Directive& directive, std::string_view text, size_t columns, std::optional<size_t> zeroAt) {
+  const size_t pad = directive.width > columns ? directive.width - columns : 0;
+  if (directive.left) {
     sink.Put(text);
     sink.Repeat(' ', pad);
-  } else if (spec.zero && zeroAt) {
+  } else if (directive.zero && zeroAt) {
     sink.Put(text.substr(0, *zeroAt));
     sink.Repeat('0', pad);
     sink.Put(text.substr(*zeroAt));
@@ -165,63 +165,63 @@ std::string_view HostFormat(const std::string& format, T value, char (&local)[12
   return {heap.data(), static_cast<size_t>(length)};
 }
 
-std::string HostSpec(const Spec& spec, bool withSign, bool withAlternate, int precision, const char* length, char conversion) {
+std::string HostDirective(const Directive& directive, bool withSign, bool withAlternate, int precision, const char* length, char conversion) {
   std::string format = "%";
-  if (withSign && spec.plus) format += '+';
-  if (withSign && spec.space) format += ' ';
-  if (withAlternate && spec.alternate) format += '#';
+  if (withSign && directive.plus) format += '+';
+  if (withSign && directive.space) format += ' ';
+  if (withAlternate && directive.alternate) format += '#';
   if (precision >= 0) format += '.' + std::to_string(precision);
   format += length;
   format += conversion;
   return format;
 }
 
-void PutInteger(Sink& sink, const Spec& spec, va_list& args) {
-  const char conversion = spec.conversion == 'i' ? 'd' : spec.conversion;
+void PutInteger(Sink& sink, const Directive& directive, va_list& args) {
+  const char conversion = directive.conversion == 'i' ? 'd' : directive.conversion;
   char local[128];
   std::string heap;
   std::string_view text;
   if (conversion == 'd') {
     long long value;
-    switch (spec.integerBits) {
+    switch (directive.integerBits) {
       case 8: value = static_cast<signed char>(va_arg(args, int)); break;
       case 16: value = static_cast<short>(va_arg(args, int)); break;
       case 32: value = va_arg(args, int); break;
       default: value = va_arg(args, long long); break;
     }
-    text = HostFormat(HostSpec(spec, true, false, spec.precision, "ll", conversion), value, local, heap);
+    text = HostFormat(HostDirective(directive, true, false, directive.precision, "ll", conversion), value, local, heap);
   } else {
     unsigned long long value;
-    switch (spec.integerBits) {
+    switch (directive.integerBits) {
       case 8: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
       case 16: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
       case 32: value = va_arg(args, unsigned); break;
       default: value = va_arg(args, unsigned long long); break;
     }
-    text = HostFormat(HostSpec(spec, false, true, spec.precision, "ll", conversion), value, local, heap);
+    text = HostFormat(HostDirective(directive, false, true, directive.precision, "ll", conversion), value, local, heap);
   }
   std::optional<size_t> zeroAt;
-  if (spec.precision < 0) zeroAt = ZeroFillPoint(text, conversion == 'x' || conversion == 'X');
-  PutField(sink, spec, text, text.size(), zeroAt);
+  if (directive.precision < 0) zeroAt = ZeroFillPoint(text, conversion == 'x' || conversion == 'X');
+  PutField(sink, directive, text, text.size(), zeroAt);
 }
 
 // A pointer is its address in 16 upper-case hex digits; the precision is fixed, so zero
 // fill does not apply.
-void PutPointer(Sink& sink, const Spec& spec, va_list& args) {
+void PutPointer(Sink& sink, const Directive& directive, va_list& args) {
   const auto value = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(args, void*)));
   char local[128];
   std::string heap;
-  const std::string_view text = HostFormat(HostSpec(spec, false, true, 16, "ll", 'X'), value, local, heap);
-  PutField(sink, spec, text, text.size(), std::nullopt);
+  const std::string_view text = HostFormat(HostDirective(directive, false, true, 16, "ll", 'X'), value, local, heap);
+  PutField(sink, directive, text, text.size(), std::nullopt);
 }
 
 // Infinities and NaNs in the runtime's words: inf, nan, nan(snan), and nan(ind) for the
 // indefinite value that invalid operations produce.
-void PutNonFinite(Sink& sink, const Spec& spec, double value) {
+void PutNonFinite(Sink& sink, const Directive& directive, double value) {
   std::string text;
   if (std::signbit(value)) text += '-';
-  else if (spec.plus) text += '+';
-  else if (spec.space) text += ' ';
+  else if (directive.plus) text += '+';
+  else if (directive.space) text += ' ';
   if (std::isinf(value)) {
     text += "inf";
   } else {
@@ -233,89 +233,89 @@ void PutNonFinite(Sink& sink, const Spec& spec, double value) {
     else if (std::signbit(value) && payload == 0) text += "nan(ind)";
     else text += "nan";
   }
-  if (spec.conversion >= 'A' && spec.conversion <= 'Z') {
+  if (directive.conversion >= 'A' && directive.conversion <= 'Z') {
     for (auto& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   }
-  PutField(sink, spec, text, text.size(), std::nullopt);
+  PutField(sink, directive, text, text.size(), std::nullopt);
 }
 
-void PutFloat(Sink& sink, const Spec& spec, va_list& args) {
-  const char conversion = spec.conversion;
+void PutFloat(Sink& sink, const Directive& directive, va_list& args) {
+  const char conversion = directive.conversion;
   const bool hex = conversion == 'a' || conversion == 'A';
   // The runtime prints 13 hex digits, all of a double's fraction, when no precision is given.
-  const int precision = spec.precision < 0 && hex ? 13 : spec.precision;
+  const int precision = directive.precision < 0 && hex ? 13 : directive.precision;
   char local[128];
   std::string heap;
   std::string_view text;
-  if (spec.longDouble) {
+  if (directive.longDouble) {
     const long double value = va_arg(args, long double);
-    if (!std::isfinite(value)) return PutNonFinite(sink, spec, static_cast<double>(value));
-    text = HostFormat(HostSpec(spec, true, true, precision, "L", conversion), value, local, heap);
+    if (!std::isfinite(value)) return PutNonFinite(sink, directive, static_cast<double>(value));
+    text = HostFormat(HostDirective(directive, true, true, precision, "L", conversion), value, local, heap);
   } else {
     const double value = va_arg(args, double);
-    if (!std::isfinite(value)) return PutNonFinite(sink, spec, value);
-    text = HostFormat(HostSpec(spec, true, true, precision, "", conversion), value, local, heap);
+    if (!std::isfinite(value)) return PutNonFinite(sink, directive, value);
+    text = HostFormat(HostDirective(directive, true, true, precision, "", conversion), value, local, heap);
   }
-  PutField(sink, spec, text, text.size(), ZeroFillPoint(text, hex));
+  PutField(sink, directive, text, text.size(), ZeroFillPoint(text, hex));
 }
 
-bool WantsWide(const Spec& spec, bool upperCase) {
-  if (spec.chars == CharWidth::kDefault) return upperCase;
-  return spec.chars == CharWidth::kWide;
+bool WantsWide(const Directive& directive, bool upperCase) {
+  if (directive.chars == CharWidth::kDefault) return upperCase;
+  return directive.chars == CharWidth::kWide;
 }
 
 constexpr std::string_view kNull = "(null)";
 
-void PutString(Sink& sink, const Spec& spec, va_list& args) {
-  const size_t limit = spec.precision < 0 ? SIZE_MAX : static_cast<size_t>(spec.precision);
-  if (WantsWide(spec, spec.conversion == 'S')) {
+void PutString(Sink& sink, const Directive& directive, va_list& args) {
+  const size_t limit = directive.precision < 0 ? SIZE_MAX : static_cast<size_t>(directive.precision);
+  if (WantsWide(directive, directive.conversion == 'S')) {
     const auto* wide = va_arg(args, const char16_t*);
-    if (!wide) return PutField(sink, spec, kNull.substr(0, limit), std::min(kNull.size(), limit), 0);
+    if (!wide) return PutField(sink, directive, kNull.substr(0, limit), std::min(kNull.size(), limit), 0);
     size_t units = 0;
     while (units < limit && wide[units]) ++units;
     // A precision that cuts a surrogate pair drops its first half rather than print U+FFFD.
     if (units == limit && units > 0 && wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF) --units;
     const std::string text = Utf8FromUtf16(std::u16string_view(wide, units));
-    return PutField(sink, spec, text, units, 0);
+    return PutField(sink, directive, text, units, 0);
   }
   const char* narrow = va_arg(args, const char*);
   const std::string_view text = narrow ? std::string_view(narrow, strnlen(narrow, limit)) : kNull.substr(0, limit);
-  PutField(sink, spec, text, text.size(), 0);
+  PutField(sink, directive, text, text.size(), 0);
 }
 
-void PutChar(Sink& sink, const Spec& spec, va_list& args) {
+void PutChar(Sink& sink, const Directive& directive, va_list& args) {
   const int value = va_arg(args, int);
-  if (WantsWide(spec, spec.conversion == 'C')) {
+  if (WantsWide(directive, directive.conversion == 'C')) {
     const char16_t unit = static_cast<char16_t>(value);
-    return PutField(sink, spec, Utf8FromUtf16(std::u16string_view(&unit, 1)), 1, 0);
+    return PutField(sink, directive, Utf8FromUtf16(std::u16string_view(&unit, 1)), 1, 0);
   }
   const char narrow = static_cast<char>(value);
-  PutField(sink, spec, std::string_view(&narrow, 1), 1, 0);
+  PutField(sink, directive, std::string_view(&narrow, 1), 1, 0);
 }
 
-// Formats the specification at percent; returns where the text goes on.
+// Formats the directive at percent; returns where the text goes on.
 const char* PutConversion(Sink& sink, const char* percent, va_list& args) {
   const char* p = percent + 1;
-  Spec spec;
-  if (!ParseSpec(p, args, spec)) {
+  Directive directive;
+  if (!ParseDirective(p, args, directive)) {
     sink.Put(std::string_view(percent, static_cast<size_t>(p - percent)));
     return p;
   }
-  switch (spec.conversion) {
+  switch (directive.conversion) {
     case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-      PutInteger(sink, spec, args);
+      PutInteger(sink, directive, args);
       break;
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-      PutFloat(sink, spec, args);
+      PutFloat(sink, directive, args);
       break;
     case 'p':
-      PutPointer(sink, spec, args);
+      PutPointer(sink, directive, args);
       break;
     case 's': case 'S':
-      PutString(sink, spec, args);
+      PutString(sink, directive, args);
       break;
     case 'c': case 'C':
-      PutChar(sink, spec, args);
+      PutChar(sink, directive, args);
       break;
     case '%':
       sink.Put("%");
