@@ -18,7 +18,8 @@ KELO_IMPORT void KeloPlatformSetDebugSink(KeloDebugSink sink, void* context);
 // "C:\Windows\System32\spoolsv.exe". NULL returns to the real executable's path.
 KELO_IMPORT void KeloPlatformSetProcessImage(const char* windowsPath);
 
-// The language GetSystemDefaultLangID reports (default 0x0409, or $KELO_LANGID).
+// The language GetSystemDefaultLangID reports; 0 returns to the default, which is
+// $KELO_LANGID ("0x0407" or "1031") when set, else 0x0409.
 KELO_IMPORT void KeloPlatformSetSystemLangID(LANGID langId);
 
 // Maps a drive path to its host path; returns the host path's length, 0 if it cannot be mapped.

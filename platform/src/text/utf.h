@@ -17,4 +17,13 @@ size_t Utf16Length(const char16_t* text);
 char16_t Utf16FoldCase(char16_t unit);
 bool Utf16EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 
+// Lower-cases the letters of Latin-1, Latin Extended-A, Greek and Cyrillic as well, for
+// comparisons of user-visible text (lstrcmpi, module names).
+char16_t Utf16FoldLetterCase(char16_t unit);
+
+// Whether the text converts without a replacement: no ill-formed UTF-8 sequence (overlong,
+// surrogate, beyond U+10FFFF, cut short) and no unpaired UTF-16 surrogate.
+bool Utf8IsWellFormed(std::string_view text);
+bool Utf16IsWellFormed(std::u16string_view text);
+
 }  // namespace kelo::platform
