@@ -22,6 +22,10 @@ function(kelo_add_deliverable name)
         string(APPEND exports "    ${CMAKE_MATCH_1};\n")
       endif()
     endforeach()
+    # DllMain is the loader's entry, never listed in a .def file, but the stand-in's loader
+    # finds it by name. Symbols stay visible; the script alone decides what leaves the library.
+    string(APPEND exports "    DllMain;\n")
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
     file(WRITE ${script} "{\n  global:\n${exports}  local: *;\n};\n")
     target_link_options(${name} PRIVATE -Wl,--version-script=${script} -Wl,--no-undefined)
