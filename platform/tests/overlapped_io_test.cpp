@@ -124,7 +124,13 @@ class OverlappedIoTest : public kelo::testing::MachineTest {
     }
   }
 
+  // The outcome of a request that must complete (failing, not hanging, when it does not).
   static DWORD ResultOf(HANDLE file, Request& request, DWORD* error) {
+    *error = ERROR_TIMEOUT;
+    if (request.Wait(kSoon) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the request did not complete";
+      return 0;
+    }
     DWORD count = 12345;
     SetLastError(ERROR_SUCCESS);
     *error = GetOverlappedResult(file, &request, &count, TRUE) ? ERROR_SUCCESS : GetLastError();

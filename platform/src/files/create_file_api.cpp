@@ -75,9 +75,11 @@ int OpenPath(const std::string& host, FileAccess granted, bool appendOnly, DWORD
   } else if (S_ISDIR(info.st_mode)) {
     error = ERROR_ACCESS_DENIED;
   } else if (S_ISREG(info.st_mode) && *existed) {
+    // A read-only file is neither written nor emptied. CREATE_ALWAYS empties a file even
+    // for a handle that may only read it.
     if (FileModeIsReadOnly(info.st_mode) && (granted.write || truncating)) {
       error = ERROR_ACCESS_DENIED;
-    } else if (truncating && ftruncate(fd, 0) != 0 && truncate(host.c_str(), 0) != 0) {
+    } else if (truncating && (granted.write ? ftruncate(fd, 0) : truncate(host.c_str(), 0)) != 0) {
       error = ErrnoToWin32(errno);
     }
   }
@@ -96,6 +98,7 @@ HANDLE Create(LPCWSTR name, DWORD access, DWORD disposition, DWORD flagsAndAttri
   const bool write = generic || (access & (GENERIC_WRITE | FILE_WRITE_DATA));
   const bool appendOnly = !write && (access & FILE_APPEND_DATA);
   const FileAccess granted{generic || (access & (GENERIC_READ | FILE_READ_DATA)), write || appendOnly};
+  if (disposition == TRUNCATE_EXISTING && !write) return Fail(ERROR_INVALID_PARAMETER);
 
   bool existed = true;
   int fd;
