@@ -385,6 +385,8 @@ TEST_F(FilesTest, MoveRenamesAndReplacesOnlyWhenAsked) {
 
   EXPECT_TRUE(MoveFileExA("c:\\temp\\b", "c:\\temp\\c", 0));
   EXPECT_EQ(Content("c:\\temp\\c"), "a");
+  EXPECT_TRUE(MoveFileExA("c:\\temp\\c", "C:\\TEMP\\C", 0));
+  EXPECT_EQ(Content("c:\\temp\\c"), "a");
 
   ASSERT_TRUE(CreateDirectoryA("c:\\temp\\folder", nullptr));
   EXPECT_TRUE(MoveFileExA("c:\\temp\\folder", "c:\\temp\\moved", 0));

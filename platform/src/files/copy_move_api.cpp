@@ -53,6 +53,7 @@ BOOL Move(LPCWSTR existing, LPCWSTR target, DWORD flags) {
 
   struct stat source;
   if (lstat(from->c_str(), &source) != 0) return Fail(ErrnoToWin32ForPath(errno, *from));
+  if (*from == *to) return TRUE;  // a change of letter case only: one name on the machine
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
   if (replace) {
     struct stat existingTarget;
