@@ -1,0 +1,22 @@
+// Synchronous reads and writes with ReadFile's and WriteFile's meaning: a disk read fills the
+// buffer or stops at the end of the file, a device-like read takes what one read returns, a
+// write writes everything.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "win32/base.h"
+
+namespace kelo::platform {
+
+class FileObject;
+
+// Both return the Win32 error (ERROR_HANDLE_EOF for a read that found nothing at the end)
+// and set *done to the bytes transferred. With an offset, a disk file is read or written
+// there and its file pointer left after the transfer.
+DWORD FileReadNow(const FileObject& file, void* buffer, size_t size, std::optional<uint64_t> offset, size_t* done);
+DWORD FileWriteNow(const FileObject& file, const void* buffer, size_t size, std::optional<uint64_t> offset, size_t* done);
+
+}  // namespace kelo::platform
