@@ -159,7 +159,7 @@ TEST(DebugLog, StampedLineGoesToTheDebuggerOnly) {
 
 TEST(DebugLog, PrefixedLineIsCutToItsBuffer) {
   DebugCapture debug;
-  EXPECT_EQ(DebugLogPrefixed("--Fendra:", "ui fread iRet = %d\n", 1), 9 + 19);
+  EXPECT_EQ(DebugLogPrefixed("--Fendra:", "ui fread iRet = %d\n", 1), 9 + 18);
   const std::string message(600, 'y');
   EXPECT_EQ(DebugLogPrefixed("--Fendra:", "%s", message.c_str()), DEBUG_LOG_PREFIXED_BUFFER - 1);
   ASSERT_EQ(debug.Texts().size(), 2u);
