@@ -5,6 +5,7 @@
 #include "files/errno_map.h"
 #include "files/file_copy.h"
 #include "files/host_path.h"
+#include "files/pending_rename.h"
 #include "files/wide_argument.h"
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -45,7 +46,10 @@ BOOL MoveByCopy(const std::string& from, const struct stat& source, const std::s
 }
 
 BOOL Move(LPCWSTR existing, LPCWSTR target, DWORD flags) {
-  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return Fail(ERROR_INVALID_PARAMETER);
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) {
+    if (flags & MOVEFILE_COPY_ALLOWED) return Fail(ERROR_INVALID_PARAMETER);
+    return PendingRenameRecord(existing, target, flags & MOVEFILE_REPLACE_EXISTING);
+  }
   const auto from = FileHostPath(existing);
   if (!from) return FALSE;
   const auto to = FileHostPath(target);
