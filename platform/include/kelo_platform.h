@@ -24,3 +24,10 @@ KELO_IMPORT void KeloPlatformSetSystemLangID(LANGID langId);
 
 // Maps a drive path to its host path; returns the host path's length, 0 if it cannot be mapped.
 KELO_IMPORT size_t KeloPlatformMapPath(const char* windowsPath, char* hostPath, size_t hostPathSize);
+
+// The spooler service in this process, as `kelo spooler` runs it: it hosts the language
+// monitors and sends every ready job of the machine to its printer's port. Start fails with
+// ERROR_SERVICE_ALREADY_RUNNING when a service already runs on this machine root. Stop
+// ends it: jobs being sent are queued again, ports closed, monitors shut down and unloaded.
+KELO_IMPORT BOOL KeloSpoolerServiceStart(void);
+KELO_IMPORT void KeloSpoolerServiceStop(void);

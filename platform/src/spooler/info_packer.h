@@ -75,6 +75,7 @@ DWORD InfoDeliver(LPBYTE buffer, DWORD size, LPDWORD needed, size_t fixedSize, F
     return ERROR_INSUFFICIENT_BUFFER;
   }
   *needed = static_cast<DWORD>(total);
+  if (total == 0) return ERROR_SUCCESS;  // nothing to give, in no buffer at all
   if (!buffer || size < total) return ERROR_INSUFFICIENT_BUFFER;
   InfoPacker write(buffer, fixedSize);
   fill(write);

@@ -1,6 +1,9 @@
 #include "spooler/job_lifecycle.h"
 
+#include <string>
+
 #include "spooler/job_store.h"
+#include "text/utf.h"
 #include "win32/errors.h"
 
 namespace kelo::platform {
@@ -81,6 +84,67 @@ DWORD JobControlLocked(JobRecord& job, DWORD command, bool keepPrinted, bool& ki
       return ERROR_INVALID_PARAMETER;
   }
   return JobWriteLocked(job, false) ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
+}
+
+bool JobBeginRunLocked(JobRecord& job) {
+  job.status &= ~(JOB_STATUS_ERROR | JOB_STATUS_COMPLETE | JOB_STATUS_PRINTED | JOB_STATUS_RESTART | kMonitorSettableStatus);
+  job.status |= JOB_STATUS_PRINTING;
+  job.ejected = false;
+  job.pagesPrinted = 0;
+  job.statusText.clear();
+  return JobWriteLocked(job, false);
+}
+
+void JobMarkRetryingLocked(JobRecord& job, std::u16string_view reason) {
+  job.status = (job.status & ~JOB_STATUS_RESTART) | JOB_STATUS_ERROR;
+  job.statusText = reason;
+  JobWriteLocked(job, false);
+}
+
+void JobEndRunLocked(JobRecord& job, JobRunEnd end, bool keepPrinted, std::u16string_view reason) {
+  if (end == JobRunEnd::kDeleted || (job.status & JOB_STATUS_DELETING)) {
+    JobRemoveLocked(job.id);
+    return;
+  }
+  const bool restart = end == JobRunEnd::kRestart || (job.status & JOB_STATUS_RESTART);
+  job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_RESTART);
+  if (end == JobRunEnd::kStopped) {
+    job.pagesPrinted = 0;
+    job.ejected = false;
+    job.statusText.clear();
+  } else if (end == JobRunEnd::kUnreadable) {
+    job.held = true;
+    job.status |= JOB_STATUS_ERROR;
+    job.statusText = reason;
+  } else if (restart) {
+    job.pagesPrinted = 0;
+    job.ejected = false;
+    job.statusText.clear();
+    if (++job.restarts > kMaxJobRestarts) {
+      job.held = true;
+      job.status |= JOB_STATUS_ERROR;
+      job.statusText = u"Held after " + Utf16FromUtf8(std::to_string(kMaxJobRestarts)) + u" restarts";
+    }
+  } else if (job.ejected) {
+    JobFinishLocked(job, keepPrinted);
+    return;
+  } else {
+    job.status |= JOB_STATUS_COMPLETE;
+  }
+  JobWriteLocked(job, true);
+}
+
+void JobRecoverLocked(JobRecord& job) {
+  if (!(job.status & JOB_STATUS_PRINTING)) return;
+  if (job.status & JOB_STATUS_DELETING) {
+    JobRemoveLocked(job.id);
+    return;
+  }
+  job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_RESTART);
+  job.pagesPrinted = 0;
+  job.ejected = false;
+  job.statusText.clear();
+  JobWriteLocked(job, true);
 }
 
 void JobFinishLocked(JobRecord& job, bool keepPrinted) {

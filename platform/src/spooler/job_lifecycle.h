@@ -31,4 +31,29 @@ DWORD JobControlLocked(JobRecord& job, DWORD command, bool keepPrinted, bool& ki
 // The job reached the printer whole: removed, or kept as printed.
 void JobFinishLocked(JobRecord& job, bool keepPrinted);
 
+// Restarts a job may use before the service gives up on it and holds it.
+inline constexpr DWORD kMaxJobRestarts = 3;
+
+// How a run of a job through the port ended, as the service saw it.
+enum class JobRunEnd {
+  kSent,       // all data went to the port
+  kDeleted,    // the job was cancelled
+  kStopped,    // the service is stopping; the job prints again, from the start, when it is back
+  kRestart,    // a restart was asked for
+  kUnreadable  // the spool file could not be read
+};
+
+// The service takes a queued job: printing, from its first page. Saved.
+bool JobBeginRunLocked(JobRecord& job);
+// The run cannot go on for now and will be tried again; the reason becomes the status text.
+// Saved.
+void JobMarkRetryingLocked(JobRecord& job, std::u16string_view reason);
+// The run is over and the port let go of the job: a deleted job goes; one that was sent
+// finishes once its last page is reported out, else waits for that as sent; a restart
+// queues it again until it used up its restarts and is held. Saved or removed.
+void JobEndRunLocked(JobRecord& job, JobRunEnd end, bool keepPrinted, std::u16string_view reason);
+// After the service started again: a job it was printing is queued again, from the start,
+// or removed when it was being deleted.
+void JobRecoverLocked(JobRecord& job);
+
 }  // namespace kelo::platform
