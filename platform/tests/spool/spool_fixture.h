@@ -20,6 +20,7 @@
 #include "kelo_test_support.h"
 #include "win32.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +46,8 @@ inline bool WaitUntil(const std::function<bool()>& condition) {
 // A child process running the helper; KELO_ROOT in the environment gives it the test's machine.
 class HelperProcess {
  public:
-  explicit HelperProcess(const std::vector<std::string>& arguments, bool captureOutput = false) {
+  // `capture` is STDOUT_FILENO or STDERR_FILENO to collect that output, -1 for none.
+  explicit HelperProcess(const std::vector<std::string>& arguments, int capture = -1) {
     std::vector<std::string> words{KELO_SPOOL_HELPER};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -54,14 +56,15 @@ class HelperProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     int pipeFds[2] = {-1, -1};
-    if (captureOutput && pipe(pipeFds) == 0) {
-      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (capture >= 0 && pipe(pipeFds) == 0) {
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], capture);
       posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     }
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (pipeFds[1] >= 0) close(pipeFds[1]);
     output_ = pipeFds[0];
+    if (output_ >= 0) fcntl(output_, F_SETFL, O_NONBLOCK);
   }
   ~HelperProcess() {
     if (pid_ > 0) {
@@ -82,22 +85,21 @@ class HelperProcess {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  int Signal(int signal) {
+  void Send(int signal) const {
     if (pid_ > 0) kill(pid_, signal);
-    return Finish();
   }
-  // Everything it wrote to its standard output (after it ended).
-  std::string Output() {
-    std::string text;
+  // What it wrote to the captured output so far.
+  const std::string& Output() {
     char chunk[256];
     ssize_t got;
-    while (output_ >= 0 && (got = read(output_, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
-    return text;
+    while (output_ >= 0 && (got = read(output_, chunk, sizeof chunk)) > 0) outputText_.append(chunk, static_cast<size_t>(got));
+    return outputText_;
   }
 
  private:
   pid_t pid_ = -1;
   int output_ = -1;
+  std::string outputText_;
 };
 
 inline int HelperRun(const std::vector<std::string>& arguments) { return HelperProcess(arguments).Finish(); }

@@ -67,6 +67,7 @@ bool SpoolerService::Start() {
   socketFd_ = SocketBind(ServiceSocketHostPath());
   JobQueueRecover();
   loop_ = std::thread([this] { Loop(); });
+  OutputDebugStringA("spooler: started\n");
   return true;
 }
 
@@ -78,6 +79,7 @@ void SpoolerService::Stop() {
     loop_.join();
   }
   for (auto& [name, runner] : runners_) runner->Stop();
+  if (serviceLockFd_ >= 0) OutputDebugStringA("spooler: stopping; a job being sent is queued again\n");
   runners_.clear();  // each waits for its thread, which closes its port
   monitors_.ShutdownAll();
   if (socketFd_ >= 0) {
