@@ -34,7 +34,8 @@ class Connection {
   bool ServePage(PacketBytes& packet);
   bool Answer(std::uint32_t cmd, PacketBytes& answer, const std::optional<Fault>& fault);
   bool WaitForRoom(std::uint32_t dataLength);
-  bool WaitOnClock(Duration delay);
+  // Waits until the printer's clock reaches `deadline`; false when the wait was cut short.
+  bool WaitOnClock(Time deadline);
   // Reads the rest of a packet whose first `from` bytes are in.
   bool ReadRest(PacketBytes& packet, std::size_t from);
   // Takes `count` more bytes and throws them away, then takes nothing until the host leaves.
@@ -101,12 +102,15 @@ bool Connection::ServeRequest(PacketBytes& packet) {
 bool Connection::Answer(std::uint32_t cmd, PacketBytes& answer, const std::optional<Fault>& fault) {
   std::size_t size = kPacketSize;
   if (fault) {
+    // Fixed before the log line, so that whoever reads the log may move the clock at once.
+    Duration delay = fault->kind == FaultKind::kDelay ? std::chrono::milliseconds(*fault->value) : Duration(0);
+    Time deadline = context_.clock.Now() + delay;
     std::string text = FaultDescribe(*fault);
     context_.log.Write("connection %u: fault %s on command %u", id_, text.c_str(), cmd);
     switch (fault->kind) {
       case FaultKind::kNoAnswer: return true;
       case FaultKind::kDelay:
-        if (!WaitOnClock(std::chrono::milliseconds(*fault->value))) return false;
+        if (!WaitOnClock(deadline)) return false;
         break;
       case FaultKind::kShortRead: size = FaultAnswerBytes(*fault); break;
       case FaultKind::kBadMagic:
@@ -140,8 +144,9 @@ bool Connection::ServePage(PacketBytes& packet) {
   }
   if (!WaitForRoom(header.dataLength)) return false;
   if (fault) {
+    Time deadline = context_.clock.Now() + std::chrono::milliseconds(*fault->value);
     context_.log.Write("connection %u: fault delay %u ms before page data", id_, *fault->value);
-    if (!WaitOnClock(std::chrono::milliseconds(*fault->value))) {
+    if (!WaitOnClock(deadline)) {
       context_.printer.PageGiveUp(header.dataLength, true);
       return false;
     }
@@ -189,8 +194,7 @@ bool Connection::WaitForRoom(std::uint32_t dataLength) {
   }
 }
 
-bool Connection::WaitOnClock(Duration delay) {
-  Time deadline = context_.clock.Now() + delay;
+bool Connection::WaitOnClock(Time deadline) {
   for (;;) {
     wake_.Clear();
     if (context_.clock.Now() >= deadline) return true;

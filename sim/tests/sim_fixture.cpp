@@ -82,13 +82,27 @@ std::map<std::string, std::string> SimTest::ControlStatus() {
   return fields;
 }
 
-bool SimTest::WaitForStatus(const std::string& name, const std::string& value) {
+namespace {
+
+// Polls `done` until it holds or kSoonMs pass.
+template <typename Condition>
+bool Eventually(Condition done) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSoonMs);
   while (std::chrono::steady_clock::now() < end) {
-    if (ControlStatus()[name] == value) return true;
+    if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return false;
+  return done();
+}
+
+}  // namespace
+
+bool SimTest::WaitForStatus(const std::string& name, const std::string& value) {
+  return Eventually([&] { return ControlStatus()[name] == value; });
+}
+
+bool SimTest::WaitForLog(std::string_view text) {
+  return Eventually([&] { return LogHas(text); });
 }
 
 std::vector<std::string> SimTest::LogLines() {

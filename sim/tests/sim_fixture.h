@@ -47,6 +47,8 @@ class SimTest : public kelo::testing::MachineTest {
   void Advance(Duration step) { clock_.Advance(step); }
   std::vector<std::string> LogLines();
   bool LogHas(std::string_view text);
+  // Waits up to kSoonMs for a log line containing `text`.
+  bool WaitForLog(std::string_view text);
 
   ManualClock clock_;
   std::unique_ptr<VirtualPrinter> printer_;
