@@ -2,7 +2,7 @@
 
 namespace kelo::cli {
 
-bool OptionsParse(Args args, std::span<const OptionSpec> specs, bool optionsFirst, ParsedOptions* parsed,
+bool OptionsParse(Args args, std::span<const KnownOption> known, bool optionsFirst, ParsedOptions* parsed,
                   std::string* error) {
   *parsed = ParsedOptions{};
   bool optionsOver = false;
@@ -25,11 +25,11 @@ bool OptionsParse(Args args, std::span<const OptionSpec> specs, bool optionsFirs
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : specs) {
-      if (candidate.name == name) spec = &candidate;
+    const KnownOption* option = nullptr;
+    for (const KnownOption& candidate : known) {
+      if (candidate.name == name) option = &candidate;
     }
-    if (!spec) {
+    if (!option) {
       *error = "unknown option --" + std::string(name);
       return false;
     }
@@ -37,17 +37,17 @@ bool OptionsParse(Args args, std::span<const OptionSpec> specs, bool optionsFirs
       *error = "--" + std::string(name) + " given twice";
       return false;
     }
-    if (spec->takesValue && !inlineValue) {
+    if (option->takesValue && !inlineValue) {
       if (i + 1 >= args.size()) {
         *error = "--" + std::string(name) + " needs a value";
         return false;
       }
       value = args[++i];
-    } else if (!spec->takesValue && inlineValue) {
+    } else if (!option->takesValue && inlineValue) {
       *error = "--" + std::string(name) + " takes no value";
       return false;
     }
-    parsed->values.emplace(spec->name, value);
+    parsed->values.emplace(option->name, value);
   }
   return true;
 }

@@ -11,7 +11,7 @@
 
 namespace kelo::cli {
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;  // without the dashes
   bool takesValue;
 };
@@ -25,7 +25,7 @@ struct ParsedOptions {
 
 // Parses `args`. Options end at "--" or, with `optionsFirst`, at the first word that is not an
 // option. False with `error` for an unknown or repeated option or a missing value.
-bool OptionsParse(Args args, std::span<const OptionSpec> specs, bool optionsFirst, ParsedOptions* parsed,
+bool OptionsParse(Args args, std::span<const KnownOption> known, bool optionsFirst, ParsedOptions* parsed,
                   std::string* error);
 
 }  // namespace kelo::cli

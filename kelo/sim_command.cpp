@@ -54,14 +54,14 @@ Fault kinds: no-answer, delay MS, short-read [BYTES], short-write [BYTES], bad-m
 bad-plen [PLEN], bad-echo [CMD]; CMD is a command code 0 to 8 or its name.
 )";
 
-constexpr OptionSpec kSimOptions[] = {
+constexpr KnownOption kSimOptions[] = {
     {"socket", true},     {"out", true},        {"control", true},      {"speed", true},
     {"memory", true},     {"page-limit", true}, {"max-width", true},    {"max-height", true},
     {"dpi", true},        {"roll", true},       {"ink", true},          {"io-timeout", true},
     {"manual-clock", false}, {"quiet", false},  {"help", false},
 };
 
-constexpr OptionSpec kCtlOptions[] = {{"control", true}, {"help", false}};
+constexpr KnownOption kCtlOptions[] = {{"control", true}, {"help", false}};
 
 constexpr int kCtlTimeoutMs = 10000;
 

@@ -55,20 +55,23 @@ TEST_F(Faults, ShortReadSendsTheFirstBytesOfTheAnswerOnly) {
     ControlOk("fault next 1 short-read " + std::to_string(bytes));
     HostClient host = Connect();
     SendStatusRequest(host);
-    HostClient::Read read = host.ReadPacket(kQuietMs);
+    HostClient::Read read = host.ReadUpTo(bytes, kSoonMs);
     EXPECT_EQ(read.count, bytes);
-    EXPECT_FALSE(read.closed);
     if (bytes >= 8) {
       EXPECT_EQ(WireLoadU32(&read.bytes[0]), kMagic1);
       EXPECT_EQ(WireLoadU32(&read.bytes[4]), kMagic2);
     }
+    HostClient::Read rest = host.ReadPacket(kQuietMs);
+    EXPECT_EQ(rest.count, 0u) << "more than " << bytes << " bytes came";
+    EXPECT_FALSE(rest.closed);
     // The framing holds: the next answer starts with its magic values.
     ExpectNormalAnswer(host);
   }
   ControlOk("fault next 1 short-read");
   HostClient host = Connect();
   SendStatusRequest(host);
-  EXPECT_EQ(host.ReadPacket(kQuietMs).count, 127u);
+  EXPECT_EQ(host.ReadUpTo(127, kSoonMs).count, 127u);
+  EXPECT_EQ(host.ReadPacket(kQuietMs).count, 0u);
 }
 
 TEST_F(Faults, ShortWriteTakesPartOfTheRequestAndThenNothingMore) {

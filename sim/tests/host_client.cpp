@@ -1,5 +1,6 @@
 #include "host_client.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -57,13 +58,14 @@ bool HostClient::Write(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-HostClient::Read HostClient::ReadPacket(int boundMs) {
+HostClient::Read HostClient::ReadUpTo(std::size_t count, int boundMs) {
   Read result;
   SteadyTime end = After(boundMs);
-  while (result.count < kPacketSize) {
+  count = std::min(count, kPacketSize);
+  while (result.count < count) {
     pollfd pfd{fd_, POLLIN, 0};
     if (poll(&pfd, 1, MsLeft(end)) <= 0) break;
-    ssize_t n = recv(fd_, result.bytes.data() + result.count, kPacketSize - result.count, MSG_DONTWAIT);
+    ssize_t n = recv(fd_, result.bytes.data() + result.count, count - result.count, MSG_DONTWAIT);
     if (n > 0) {
       result.count += static_cast<std::size_t>(n);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

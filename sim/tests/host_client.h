@@ -39,8 +39,9 @@ class HostClient {
     bool closed = false;    // the printer closed the connection
     PacketBytes bytes{};
   };
-  // Reads up to 128 bytes, waiting at most `boundMs` in all.
-  Read ReadPacket(int boundMs = kSoonMs);
+  // Reads up to `count` bytes (at most 128), waiting at most `boundMs` in all.
+  Read ReadUpTo(std::size_t count, int boundMs);
+  Read ReadPacket(int boundMs = kSoonMs) { return ReadUpTo(kPacketSize, boundMs); }
 
   // Writes a request and reads its answer; nothing when no whole answer came.
   std::optional<PacketBytes> Exchange(std::uint32_t cmd, std::span<const std::uint8_t> payload = {});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -172,17 +173,17 @@ TEST_F(Robustness, AHostThatNeverReadsIsDroppedWhenAnswersPileUp) {
   StartWithIoTimeout(300);
   HostClient host = Connect();
   PacketBytes request = RequestEncode(0, U32Payload(256));
-  // Write requests until they stop going out: the printer is then stuck on an answer, or gone.
-  std::size_t written = 0;
-  while (written < (64u << 20)) {
-    ssize_t n = send(host.fd(), request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      continue;
+  // Keep writing requests: the printer gets stuck on an answer once the answers fill the
+  // socket, and drops the host after the time-out.
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSoonMs);
+  bool gone = false;
+  while (!gone && std::chrono::steady_clock::now() < end && ControlStatus()["dropped"] != "1") {
+    ssize_t n;
+    while ((n = send(host.fd(), request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0) {
     }
+    gone = n < 0 && errno != EAGAIN;
     pollfd pfd{host.fd(), POLLOUT, 0};
-    if (n < 0 && errno != EAGAIN) break;
-    if (poll(&pfd, 1, kQuietMs) <= 0) break;
+    poll(&pfd, 1, 50);
   }
   ASSERT_TRUE(WaitForStatus("dropped", "1"));
   EXPECT_TRUE(LogHas("answer to command 0 not taken: timed out"));
