@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "kelosim/page.h"
 #include "kelosim/page_header.h"
@@ -66,12 +67,9 @@ void Connection::Serve() {
       }
       return;
     }
-    if (!PacketHasMagic(packet.data())) {
-      PacketHead head = PacketHeadDecode(packet.data());
-      return Drop("wrong magic values %08x %08x", head.magic1, head.magic2);
-    }
-    std::uint32_t cmd = PacketHeadDecode(packet.data()).cmd;
-    bool more = cmd == static_cast<std::uint32_t>(Command::kPrintPage) ? ServePage(packet) : ServeRequest(packet);
+    PacketHead head = PacketHeadDecode(packet.data());
+    if (!PacketHasMagic(packet.data())) return Drop("wrong magic values %08x %08x", head.magic1, head.magic2);
+    bool more = head.cmd == static_cast<std::uint32_t>(Command::kPrintPage) ? ServePage(packet) : ServeRequest(packet);
     if (!more) return;
   }
 }
@@ -121,9 +119,12 @@ bool Connection::Answer(std::uint32_t cmd, PacketBytes& answer, const std::optio
   }
   IoStatus status = SocketWriteAll(fd_.get(), answer.data(), size, context_.stopFd, context_.ioTimeoutMs);
   if (status == IoStatus::kDone) return true;
-  if (status == IoStatus::kStopped) return false;
-  Drop("answer to command %u not taken: %.*s", cmd, static_cast<int>(IoStatusName(status).size()),
-       IoStatusName(status).data());
+  if (status == IoStatus::kClosed) {
+    context_.log.Write("connection %u: host left before the answer to command %u", id_, cmd);
+  } else if (status != IoStatus::kStopped) {
+    Drop("answer to command %u not taken: %.*s", cmd, static_cast<int>(IoStatusName(status).size()),
+         IoStatusName(status).data());
+  }
   return false;
 }
 
@@ -151,11 +152,19 @@ bool Connection::ServePage(PacketBytes& packet) {
       return false;
     }
   }
-  // The length was checked against the picture size, the page limits and the free memory.
-  auto page = std::make_shared<Page>();
+  // The length was checked against the picture size, the page limits and the free memory;
+  // the memory is the user's setting, which the machine may still be unable to give.
+  std::shared_ptr<Page> page;
+  try {
+    page = std::make_shared<Page>();
+    page->data.resize(header.dataLength);
+  } catch (const std::bad_alloc&) {
+    context_.printer.PageGiveUp(header.dataLength, true);
+    Drop("no host memory for a page of %u data bytes", header.dataLength);
+    return false;
+  }
   page->headerBytes = packet;
   page->header = header;
-  page->data.resize(header.dataLength);
   std::size_t got = 0;
   IoStatus status = SocketReadExact(fd_.get(), page->data.data(), page->data.size(), context_.stopFd,
                                     context_.ioTimeoutMs, context_.ioTimeoutMs, &got);
