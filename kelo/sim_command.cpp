@@ -77,7 +77,8 @@ bool NumberOption(const ParsedOptions& options, std::string_view name, std::uint
                   bool sizeSuffix, T* target, std::string* error) {
   auto found = options.values.find(name);
   if (found == options.values.end()) return true;
-  std::optional<std::uint64_t> value = sizeSuffix ? sim::SizeParse(found->second, max) : sim::NumberParse(found->second, max);
+  std::optional<std::uint64_t> value =
+      sizeSuffix ? sim::SizeParse(found->second, max) : sim::NumberParse(found->second, max);
   if (!value || *value < min) {
     *error = "--" + std::string(name) + " must be " + std::to_string(min) + " to " + std::to_string(max);
     return false;

@@ -108,7 +108,8 @@ std::string Status(const ControlTarget& target) {
   reply.Add("connected", target.device.connected.load() ? "yes" : "no");
   reply.Add("dropped", target.device.dropped.load());
   reply.Add("rejected", target.device.rejected.load());
-  reply.Add("clock_ms", static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(s.now).count()));
+  auto clockMs = std::chrono::duration_cast<std::chrono::milliseconds>(s.now).count();
+  reply.Add("clock_ms", static_cast<std::uint64_t>(clockMs));
   for (const std::string& rule : target.faults.Describe()) reply.Add("fault", rule);
   return reply.Ok();
 }
@@ -136,8 +137,9 @@ std::string Set(const Words& words, const ControlTarget& target) {
     std::string_view name;
     void (Printer::*set)(bool);
   };
-  for (const FlagSetting& flag : {FlagSetting{"jam", &Printer::SetJam}, FlagSetting{"ink-refused", &Printer::SetInkRefused},
-                                  FlagSetting{"load-error", &Printer::SetLoadError}}) {
+  const FlagSetting flags[] = {
+      {"jam", &Printer::SetJam}, {"ink-refused", &Printer::SetInkRefused}, {"load-error", &Printer::SetLoadError}};
+  for (const FlagSetting& flag : flags) {
     if (name != flag.name) continue;
     std::optional<bool> on = Switch(value);
     if (!on) return Error(std::string(name) + " is on or off");

@@ -146,7 +146,9 @@ UniqueFd UnixConnect(const std::string& path, std::string* error) {
   return fd;
 }
 
-UniqueFd UnixAccept(int listenFd) { return UniqueFd(accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)); }
+UniqueFd UnixAccept(int listenFd) {
+  return UniqueFd(accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+}
 
 std::string_view IoStatusName(IoStatus status) {
   switch (status) {
