@@ -74,7 +74,8 @@ DeviceRegistryResult DeviceHardwareKeyOpen(std::u16string_view instance, REGSAM 
       result = DeviceRegistryResult::kNoDevice;
       return ERROR_SUCCESS;
     }
-    RegistryKey* parameters = create ? RegistryEditCreate(tree, *node, kDeviceParametersKey) : RegistryEditFind(*node, kDeviceParametersKey);
+    RegistryKey* parameters =
+        create ? RegistryEditCreate(tree, *node, kDeviceParametersKey) : RegistryEditFind(*node, kDeviceParametersKey);
     if (!parameters) {
       result = create ? DeviceRegistryResult::kRegistryError : DeviceRegistryResult::kNoKey;
       return ERROR_SUCCESS;

@@ -69,10 +69,9 @@ KELO_IMPORT DWORD KeloPlatformListUsbPrinters(KeloUsbPrinterVisitor visitor, voi
     const std::string deviceDescription = Utf8FromUtf16(record.deviceDescription);
     const std::string friendlyName = Utf8FromUtf16(record.friendlyName);
     const std::string serial = Utf8FromUtf16(record.serial);
-    const KeloUsbPrinter printer{record.portNumber,   portDescription.c_str(), deviceDescription.c_str(),
-                                 record.friendlyName.empty() ? nullptr : friendlyName.c_str(),
-                                 serial.c_str(),      record.vendorId,         record.productId,
-                                 record.hostEndpoint.c_str()};
+    const KeloUsbPrinter printer{
+        record.portNumber, portDescription.c_str(), deviceDescription.c_str(), record.friendlyName.empty() ? nullptr : friendlyName.c_str(),
+        serial.c_str(),    record.vendorId,         record.productId,          record.hostEndpoint.c_str()};
     visitor(&printer, HostEndpointIsPresent(record.hostEndpoint), context);
   }
   SetLastError(ERROR_SUCCESS);

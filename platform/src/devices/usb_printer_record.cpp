@@ -27,7 +27,7 @@ std::u16string UsbPrinterSerialNormal(std::u16string_view serial) {
 
 bool UsbPrinterRecordIsValid(const UsbPrinterRecord& record) {
   return record.portNumber >= 1 && record.portNumber <= kUsbPrinterMaxPortNumber && TextIsValid(record.portDescription, false) &&
-         TextIsValid(record.deviceDescription, false) && TextIsValid(record.friendlyName, true) &&
+         TextIsValid(record.deviceDescription, false) && TextIsValid(record.friendlyName, true) && !record.serial.empty() &&
          UsbPrinterSerialNormal(record.serial) == record.serial && !record.hostEndpoint.empty() && record.hostEndpoint[0] == '/' &&
          record.hostEndpoint.size() <= kUsbPrinterMaxEndpoint && record.hostEndpoint.find('\0') == std::string::npos;
 }

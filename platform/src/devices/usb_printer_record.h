@@ -19,8 +19,8 @@ struct UsbPrinterRecord {
 };
 
 constexpr DWORD kUsbPrinterMaxPortNumber = 999;
-constexpr size_t kUsbPrinterMaxText = 1023;    // UTF-16 units
-constexpr size_t kUsbPrinterMaxSerial = 126;   // a USB string descriptor's length
+constexpr size_t kUsbPrinterMaxText = 1023;   // UTF-16 units
+constexpr size_t kUsbPrinterMaxSerial = 126;  // a USB string descriptor's length
 constexpr size_t kUsbPrinterMaxEndpoint = 4095;
 
 // The serial as a record keeps it (upper case), or empty when it has a character outside

@@ -65,8 +65,7 @@ bool PrinterNodeIsTaken(RegistryKey& machine, const UsbPrinterRecord& record) {
   const std::u16string wanted = UsbPrinterIdentityOf(record).printerInstance;
   for (const auto& [name, entry] : table->subkeys) {
     const auto other = RecordRead(*entry);
-    if (other && other->serial != record.serial &&
-        Utf16EqualsIgnoringCase(UsbPrinterIdentityOf(*other).printerInstance, wanted)) {
+    if (other && other->serial != record.serial && Utf16EqualsIgnoringCase(UsbPrinterIdentityOf(*other).printerInstance, wanted)) {
       return true;
     }
   }
