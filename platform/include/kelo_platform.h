@@ -32,6 +32,8 @@ KELO_IMPORT size_t KeloPlatformMapPath(const char* windowsPath, char* hostPath, 
 // open the host endpoint. The device is present, and enumerated by SetupDiGetClassDevs with
 // DIGCF_PRESENT, while the endpoint exists: a Unix stream socket (a virtual printer, one
 // connection per open) or a character device node (a Linux USB printer, /dev/usb/lpN).
+// The Windows entries are read live, so a test may change them: a printer node whose Enum
+// key is deleted is no longer the USB node's child, as when the printer function failed.
 // The registration itself is kept in the machine's registry under
 // HKLM\SOFTWARE\KeloPlatform\UsbPrinters\SERIAL (a key of the stand-in, not of Windows), so
 // every process on the same root sees the same devices.

@@ -173,6 +173,22 @@ TEST_F(UsbDevnodesTest, TreeAroundTheNodes) {
       << "opening with OpenAlways must not bring a removed node back";
 }
 
+TEST_F(UsbDevnodesTest, PrinterNodeWithoutItsRegistryEntryIsNoChild) {
+  FakeUsbPrinter printer(Endpoint("named"), 0x11);
+  Register(kNamed, Endpoint("named"));
+  const DEVINST device = OnlyDevice();
+  DEVINST child = 0;
+  ASSERT_EQ(CM_Get_Child(&child, device, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+  char id[256];
+  ASSERT_EQ(CM_Get_Device_IDA(child, id, sizeof id, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+  const std::string node = std::string("SYSTEM\\CurrentControlSet\\Enum\\") + id;
+  ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, (node + "\\Device Parameters").c_str()), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, node.c_str()), ERROR_SUCCESS);
+
+  EXPECT_EQ(CM_Get_Child(&child, device, 0), static_cast<CONFIGRET>(CR_NO_SUCH_DEVNODE));
+  EXPECT_EQ(child, 0u);
+}
+
 TEST_F(UsbDevnodesTest, SetupCallsReachTheSameEntries) {
   FakeUsbPrinter printer(Endpoint("unnamed"), 0x12);
   Register(kUnnamed, Endpoint("unnamed"));

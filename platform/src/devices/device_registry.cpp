@@ -41,6 +41,15 @@ std::u16string_view DevicePropertyValueName(ULONG property) {
   }
 }
 
+bool DeviceNodeIsRecorded(std::u16string_view instance) {
+  bool recorded = false;
+  StoreTransact(StoreAccess::kRead, [&](RegistryTree& tree) -> LSTATUS {
+    recorded = RegistryEditFind(tree.Root(RegistryRoot::kLocalMachine), EnumPath(instance)) != nullptr;
+    return ERROR_SUCCESS;
+  });
+  return recorded;
+}
+
 DeviceRegistryResult DevicePropertyRead(std::u16string_view instance, std::u16string_view valueName, bool utf8, DWORD& type,
                                         std::vector<uint8_t>& data) {
   DeviceRegistryResult result = DeviceRegistryResult::kOk;

@@ -17,6 +17,9 @@ enum class DeviceRegistryResult { kOk, kNoDevice, kNoValue, kNoKey, kRegistryErr
 // machine keeps none of.
 std::u16string_view DevicePropertyValueName(ULONG property);
 
+// Whether the node has its Enum key.
+bool DeviceNodeIsRecorded(std::u16string_view instance);
+
 // The property's type and bytes; string data in UTF-8 when `utf8` (the 8-bit calls).
 DeviceRegistryResult DevicePropertyRead(std::u16string_view instance, std::u16string_view valueName, bool utf8, DWORD& type,
                                         std::vector<uint8_t>& data);

@@ -1,5 +1,6 @@
 #include "devices/device_tree.h"
 
+#include "devices/device_registry.h"
 #include "devices/host_endpoint.h"
 #include "devices/usb_printer_identity.h"
 #include "devices/usb_printer_table.h"
@@ -15,7 +16,9 @@ LSTATUS DeviceTreeNodes(std::vector<DeviceNode>& nodes) {
     const UsbPrinterIdentity identity = UsbPrinterIdentityOf(record);
     const bool present = HostEndpointIsPresent(record.hostEndpoint);
     nodes.push_back(DeviceNode{identity.deviceInstance, u"", kUsbSetupClass, identity.interfacePath, record.hostEndpoint, present});
-    nodes.push_back(DeviceNode{identity.printerInstance, identity.deviceInstance, kPrinterSetupClass, u"", record.hostEndpoint, present});
+    const bool childPresent = present && DeviceNodeIsRecorded(identity.printerInstance);
+    nodes.push_back(
+        DeviceNode{identity.printerInstance, identity.deviceInstance, kPrinterSetupClass, u"", record.hostEndpoint, childPresent});
   }
   return ERROR_SUCCESS;
 }

@@ -16,10 +16,12 @@ struct DeviceNode {
   GUID setupClass{};
   std::u16string interfacePath;  // empty when the node exposes no interface
   std::string hostEndpoint;      // the endpoint of the device the node belongs to
-  bool present = false;          // the endpoint exists now
+  bool present = false;          // the endpoint exists now (and, for a printer node, its Enum key)
 };
 
-// Every node, each USB node followed by its child, in device instance order.
+// Every node, each USB node followed by its child, in device instance order. A printer
+// node whose Enum key has been deleted is not present: a device whose printer function
+// failed to start has no child node.
 LSTATUS DeviceTreeNodes(std::vector<DeviceNode>& nodes);
 
 }  // namespace kelo::platform

@@ -13,7 +13,7 @@ using namespace kelo::platform;
 
 namespace {
 
-// A UTF-8 text of the registration as UTF-16; nothing for one that is ill-formed.
+// A UTF-8 text of the registration as UTF-16 (NULL is empty); false for ill-formed UTF-8.
 bool TextFrom(const char* text, std::u16string& wide) {
   wide.clear();
   if (!text) return true;
