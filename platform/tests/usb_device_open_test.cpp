@@ -21,16 +21,16 @@ namespace {
 
 using kelo::testing::FakeUsbPrinter;
 using kelo::testing::kPacket;
-using kelo::testing::PrinterSpec;
+using kelo::testing::PrinterEntry;
 
 constexpr DWORD kSoon = 10000;
 // How the monitor opens the device: read and write, shared for reading, open-always, overlapped.
 constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
 constexpr DWORD kFlags = FILE_FLAG_OVERLAPPED | FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL;
 
-constexpr PrinterSpec kPortOne{1, "Veltrane RZ T300", "VRZ0001", 0x1A2B, 0x00C3, nullptr};
-constexpr PrinterSpec kPortTwo{2, "Veltrane RZ T300", "VRZ0002", 0x1A2B, 0x00C3, nullptr};
-constexpr PrinterSpec kOtherMakerPortTwo{2, "Brixton LP-40", "BX9", 0x0F0E, 0x4001, nullptr};
+constexpr PrinterEntry kPortOne{1, "Veltrane RZ T300", "VRZ0001", 0x1A2B, 0x00C3, nullptr};
+constexpr PrinterEntry kPortTwo{2, "Veltrane RZ T300", "VRZ0002", 0x1A2B, 0x00C3, nullptr};
+constexpr PrinterEntry kOtherMakerPortTwo{2, "Brixton LP-40", "BX9", 0x0F0E, 0x4001, nullptr};
 constexpr char kPortOnePath[] = "\\\\?\\usb#vid_1a2b&pid_00c3#vrz0001#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
 
 HANDLE OpenDevice(const std::string& path) {

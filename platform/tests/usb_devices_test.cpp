@@ -16,13 +16,13 @@ namespace {
 
 using kelo::testing::FakeUsbPrinter;
 using kelo::testing::kUsbPrintClass;
-using kelo::testing::PrinterSpec;
+using kelo::testing::PrinterEntry;
 
 constexpr char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
 
-constexpr PrinterSpec kFirst{1, "Veltrane RZ T300", "VRZ0001", 0x1A2B, 0x00C3, "Veltrane RZ T300"};
-constexpr PrinterSpec kSecond{2, "Veltrane RZ T300", "vrz0002", 0x1A2B, 0x00C3, nullptr};
-constexpr PrinterSpec kOtherMaker{2, "Brixton LP-40", "BX9", 0x0F0E, 0x4001, nullptr};
+constexpr PrinterEntry kFirst{1, "Veltrane RZ T300", "VRZ0001", 0x1A2B, 0x00C3, "Veltrane RZ T300"};
+constexpr PrinterEntry kSecond{2, "Veltrane RZ T300", "vrz0002", 0x1A2B, 0x00C3, nullptr};
+constexpr PrinterEntry kOtherMaker{2, "Brixton LP-40", "BX9", 0x0F0E, 0x4001, nullptr};
 
 // One interface as the monitor's lookup collects it from the device-class key.
 struct ClassEntry {
@@ -279,7 +279,7 @@ TEST_F(UsbDevicesTest, OtherClassesAndEnumeratorsSelectTheirNodes) {
 TEST_F(UsbDevicesTest, RegisteringASerialAgainReplacesTheDevice) {
   Register(kFirst, Endpoint("first"));
   const std::set<std::string> before = MachineKeys();
-  PrinterSpec moved = kFirst;
+  PrinterEntry moved = kFirst;
   moved.port = 7;
   moved.serial = "vrz0001";
   Register(moved, Endpoint("moved"));

@@ -13,11 +13,11 @@ namespace {
 
 using kelo::testing::FakeUsbPrinter;
 using kelo::testing::kUsbPrintClass;
-using kelo::testing::PrinterSpec;
+using kelo::testing::PrinterEntry;
 
-constexpr PrinterSpec kNamed{1, "Veltrane RZ T300", "VRZ0001", 0x1A2B, 0x00C3, "Veltrane RZ T300 (label room)"};
-constexpr PrinterSpec kUnnamed{12, "Veltrane RZ T300", "VRZ0012", 0x1A2B, 0x00C3, nullptr};
-constexpr PrinterSpec kOtherMaker{3, "Brixton LP-40", "BX9", 0x0F0E, 0x4001, nullptr};
+constexpr PrinterEntry kNamed{1, "Veltrane RZ T300", "VRZ0001", 0x1A2B, 0x00C3, "Veltrane RZ T300 (label room)"};
+constexpr PrinterEntry kUnnamed{12, "Veltrane RZ T300", "VRZ0012", 0x1A2B, 0x00C3, nullptr};
+constexpr PrinterEntry kOtherMaker{3, "Brixton LP-40", "BX9", 0x0F0E, 0x4001, nullptr};
 
 struct Found {
   std::string name;

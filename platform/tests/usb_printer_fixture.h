@@ -100,7 +100,7 @@ class FakeUsbPrinter {
   std::thread thread_;
 };
 
-struct PrinterSpec {
+struct PrinterEntry {
   DWORD port;
   const char* description;  // port description and device description
   const char* serial;
@@ -114,15 +114,15 @@ class UsbPrinterTest : public MachineTest {
   // Host path of a printer's socket inside this test's machine root.
   std::string Endpoint(const std::string& name) const { return root() + "/" + name + ".sock"; }
 
-  void Register(const PrinterSpec& spec, const std::string& endpoint) {
+  void Register(const PrinterEntry& entry, const std::string& endpoint) {
     KeloUsbPrinter printer{};
-    printer.portNumber = spec.port;
-    printer.portDescription = spec.description;
-    printer.deviceDescription = spec.description;
-    printer.friendlyName = spec.friendlyName;
-    printer.serial = spec.serial;
-    printer.vendorId = spec.vendorId;
-    printer.productId = spec.productId;
+    printer.portNumber = entry.port;
+    printer.portDescription = entry.description;
+    printer.deviceDescription = entry.description;
+    printer.friendlyName = entry.friendlyName;
+    printer.serial = entry.serial;
+    printer.vendorId = entry.vendorId;
+    printer.productId = entry.productId;
     printer.hostEndpoint = endpoint.c_str();
     ASSERT_TRUE(KeloPlatformRegisterUsbPrinter(&printer)) << GetLastError();
   }
