@@ -1,4 +1,4 @@
-// CreateFile on a device interface path: "\\?\usb#vid_04b8&pid_0e28#serial#{28d78fad-...}"
+// CreateFile on a device interface path: "\\?\usb#vid_4b45&pid_0300#serial#{28d78fad-...}"
 // (or its "\\.\" form) opens the host endpoint of the device behind it.
 #pragma once
 

@@ -19,12 +19,12 @@ inline constexpr std::u16string_view kUsbSetupClassText = u"{36fc9e60-c465-11cf-
 inline constexpr std::u16string_view kPrinterSetupClassText = u"{4d36e979-e325-11ce-bfc1-08002be10318}";
 
 struct UsbPrinterIdentity {
-  std::u16string deviceInstance;     // USB\VID_04B8&PID_0E28\SERIAL
-  std::u16string deviceHardwareId;   // USB\VID_04B8&PID_0E28
+  std::u16string deviceInstance;     // USB\VID_4B45&PID_0300\SERIAL
+  std::u16string deviceHardwareId;   // USB\VID_4B45&PID_0300
   std::u16string printerInstance;    // USBPRINT\MAKERMODEL\7&1A2B3C4D&0&USB001
   std::u16string printerHardwareId;  // USBPRINT\MakerModel
-  std::u16string interfacePath;      // \\?\usb#vid_04b8&pid_0e28#serial#{28d78fad-...}
-  std::u16string classSubkey;        // ##?#USB#VID_04B8&PID_0E28#SERIAL#{28d78fad-...}
+  std::u16string interfacePath;      // \\?\usb#vid_4b45&pid_0300#serial#{28d78fad-...}
+  std::u16string classSubkey;        // ##?#USB#VID_4B45&PID_0300#SERIAL#{28d78fad-...}
   std::u16string portName;           // USB001
 };
 
