@@ -27,7 +27,7 @@ constexpr char kSimHelp[] = R"(usage: kelo sim --port N --out DIR [OPTIONS]
 
 Runs a virtual label printer in the foreground until SIGINT or SIGTERM. A host opens the
 printer's device by connecting to its device socket and speaks the device command protocol
-(128-byte packets); one host at a time, the next when it disconnects. Every printed page is
+(128-byte packets); several hosts may have it open at once. Every printed page is
 kept in DIR as page-NNNN.bin (the header and data bytes received) and page-NNNN.png.
 
   --port N               plug the printer into the machine's USB port N (1 to 999): it becomes
