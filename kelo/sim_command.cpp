@@ -1,0 +1,207 @@
+// `kelo sim`: a virtual printer in the foreground, and `kelo sim ctl`: its control channel.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "kelosim/clock.h"
+#include "kelosim/control_client.h"
+#include "kelosim/number_text.h"
+#include "kelosim/virtual_printer.h"
+#include "options.h"
+#include "stop_signals.h"
+#include "subcommand.h"
+#include "usb_registration.h"
+
+#include <sys/stat.h>
+
+#include "kelo_platform.h"
+
+namespace kelo::cli {
+namespace {
+
+constexpr char kSimHelp[] = R"(usage: kelo sim --port N --out DIR [OPTIONS]
+       kelo sim --socket PATH --out DIR [OPTIONS]
+       kelo sim ctl --control PATH REQUEST...
+
+Runs a virtual label printer in the foreground until SIGINT or SIGTERM. A host opens the
+printer's device by connecting to its device socket and speaks the device command protocol
+(128-byte packets); several hosts may have it open at once. Every printed page is
+kept in DIR as page-NNNN.bin (the header and data bytes received) and page-NNNN.png.
+
+  --port N               plug the printer into the machine's USB port N (1 to 999): it becomes
+                         the USB printer of spooler port USB00N until the printer stops
+  --serial TEXT          its USB serial number (default SIM and the three-digit port)
+  --port-description TEXT  what its USB interface reports (default "Veltrane RZ T300"); a
+                         test names another maker's printer here
+  --socket PATH          device socket to listen on (required without --port; with it the
+                         default is $KELO_ROOT/devices/SERIAL.sock)
+  --out DIR              folder for printed pages, created if missing (required)
+  --control PATH         control socket for `kelo sim ctl` and tests
+  --speed PAGES_PER_MIN  print speed, 1 to 60000 (default 20)
+  --memory BYTES         memory for page data, K/M/G suffixes allowed (default 64M)
+  --page-limit PAGES     pages the printer holds at most (default 64)
+  --max-width PIXELS     widest picture it prints (default 4096)
+  --max-height ROWS      longest picture it prints (default 65536)
+  --dpi DOTS             resolution, turns rows into roll length (default 300)
+  --roll MM              length of the loaded roll in millimetres (default 50000)
+  --ink PERCENT          ink in the cartridge at start (default 100)
+  --io-timeout MS        drop a host that stalls inside a packet or leaves an answer
+                         unread this long (default 5000)
+  --manual-clock         printer time moves only by `kelo sim ctl ... clock advance MS`
+  --quiet                no log on stderr
+
+kelo sim ctl --control PATH REQUEST... sends one request and prints the reply; the exit
+code is 0 when the printer said ok. Requests:
+  status                          status record and state, one "name value" a line
+  set cover open|closed           set jam on|off
+  set ink-refused on|off          set load-error on|off
+  set ink PERCENT                 set roll MM (0: no paper)
+  set speed PAGES_PER_MIN         set memory BYTES
+  set page-limit PAGES            pause | resume
+  fault CMD KIND [VALUE]          fault next N KIND [VALUE]       fault clear
+  clock advance MS                help
+Fault kinds: no-answer, delay MS, short-read [BYTES], short-write [BYTES], bad-magic,
+bad-plen [PLEN], bad-echo [CMD]; CMD is a command code 0 to 8 or its name.
+)";
+
+constexpr KnownOption kSimOptions[] = {
+    {"socket", true},     {"out", true},        {"control", true},      {"speed", true},
+    {"memory", true},     {"page-limit", true}, {"max-width", true},    {"max-height", true},
+    {"dpi", true},        {"roll", true},       {"ink", true},          {"io-timeout", true},
+    {"manual-clock", false}, {"quiet", false},  {"help", false},       {"port", true},
+    {"serial", true},     {"port-description", true},
+};
+
+constexpr KnownOption kCtlOptions[] = {{"control", true}, {"help", false}};
+
+constexpr int kCtlTimeoutMs = 10000;
+
+int Usage(const std::string& error) {
+  std::fprintf(stderr, "kelo sim: %s\n(kelo sim --help tells more)\n", error.c_str());
+  return kExitUsage;
+}
+
+// Reads a numeric option into `target` when given; false with `error` when it is not a number
+// from `min` to `max`.
+template <typename T>
+bool NumberOption(const ParsedOptions& options, std::string_view name, std::uint64_t min, std::uint64_t max,
+                  bool sizeSuffix, T* target, std::string* error) {
+  auto found = options.values.find(name);
+  if (found == options.values.end()) return true;
+  std::optional<std::uint64_t> value =
+      sizeSuffix ? sim::SizeParse(found->second, max) : sim::NumberParse(found->second, max);
+  if (!value || *value < min) {
+    *error = "--" + std::string(name) + " must be " + std::to_string(min) + " to " + std::to_string(max);
+    return false;
+  }
+  *target = static_cast<T>(*value);
+  return true;
+}
+
+bool ConfigFromOptions(const ParsedOptions& options, sim::PrinterConfig* config, std::string* error) {
+  std::uint64_t rollMm = config->rollLengthUm / 1000;
+  bool ok = NumberOption(options, "speed", 1, 60000, false, &config->pagesPerMinute, error) &&
+            NumberOption(options, "memory", 128, UINT32_MAX, true, &config->memoryBytes, error) &&
+            NumberOption(options, "page-limit", 1, UINT32_MAX, false, &config->pageLimit, error) &&
+            NumberOption(options, "max-width", 1, INT32_MAX, false, &config->pageLimits.maxWidth, error) &&
+            NumberOption(options, "max-height", 1, INT32_MAX, false, &config->pageLimits.maxHeight, error) &&
+            NumberOption(options, "dpi", 1, 4800, false, &config->dotsPerInch, error) &&
+            NumberOption(options, "roll", 0, 1'000'000'000, false, &rollMm, error) &&
+            NumberOption(options, "ink", 0, 100, false, &config->inkPercent, error) &&
+            NumberOption(options, "io-timeout", 1, INT32_MAX, false, &config->ioTimeoutMs, error);
+  config->rollLengthUm = rollMm * 1000;
+  return ok;
+}
+
+// The device socket of a printer plugged into a USB port, inside the machine's root.
+std::string DefaultSocketPath(const UsbPrinterPlace& place) {
+  const std::string folder = std::string(KeloPlatformGetRoot()) + "/devices";
+  mkdir(folder.c_str(), 0700);
+  return folder + "/" + UsbPrinterSerial(place) + ".sock";
+}
+
+int CtlMain(Args args) {
+  ParsedOptions options;
+  std::string error;
+  if (!OptionsParse(args, kCtlOptions, true, &options, &error)) return Usage(error);
+  if (options.Has("help")) {
+    std::fputs(kSimHelp, stdout);
+    return kExitOk;
+  }
+  if (!options.Has("control")) return Usage("ctl needs --control PATH");
+  if (options.words.empty()) return Usage("ctl needs a request, e.g. status");
+  std::string request;
+  for (std::string_view word : options.words) request += (request.empty() ? "" : " ") + std::string(word);
+
+  sim::ControlReply reply;
+  if (!sim::ControlRequest(std::string(options.values["control"]), request, kCtlTimeoutMs, &reply, &error)) {
+    std::fprintf(stderr, "kelo sim ctl: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  std::fputs(reply.lines.c_str(), stdout);
+  if (!reply.ok) {
+    std::fprintf(stderr, "kelo sim ctl: %s\n", reply.error.c_str());
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int SimMain(Args args) {
+  if (!args.empty() && args[0] == "ctl") return CtlMain(args.subspan(1));
+  ParsedOptions options;
+  std::string error;
+  if (!OptionsParse(args, kSimOptions, false, &options, &error)) return Usage(error);
+  if (options.Has("help")) {
+    std::fputs(kSimHelp, stdout);
+    return kExitOk;
+  }
+  if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
+  if (!options.Has("out")) return Usage("--out DIR is required");
+  if (!options.Has("socket") && !options.Has("port")) return Usage("--port N or --socket PATH is required");
+
+  UsbPrinterPlace place;
+  if (!NumberOption(options, "port", 1, 999, false, &place.portNumber, &error)) return Usage(error);
+  if (options.Has("serial")) place.serial = options.values["serial"];
+  if (options.Has("port-description")) place.description = options.values["port-description"];
+
+  sim::VirtualPrinterOptions printerOptions;
+  printerOptions.socketPath = options.Has("socket") ? std::string(options.values["socket"]) : DefaultSocketPath(place);
+  printerOptions.outputDir = options.values["out"];
+  printerOptions.controlPath = options.Has("control") ? options.values["control"] : "";
+  if (!ConfigFromOptions(options, &printerOptions.config, &error)) return Usage(error);
+  sim::ManualClock manualClock;
+  if (options.Has("manual-clock")) printerOptions.clock = &manualClock;
+  if (options.Has("quiet")) printerOptions.log = [](std::string_view) {};
+
+  // Before any thread starts, so that only the wait below takes the stop signals.
+  if (!StopSignalsBlock()) {
+    std::fprintf(stderr, "kelo sim: cannot block the stop signals\n");
+    return kExitFailure;
+  }
+  std::unique_ptr<sim::VirtualPrinter> printer = sim::VirtualPrinter::Start(printerOptions, &error);
+  if (!printer) {
+    std::fprintf(stderr, "kelo sim: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  UsbPrinterRegistration registration;
+  if (place.portNumber != 0) {
+    place.endpoint = printerOptions.socketPath;
+    if (!registration.Register(place, &error)) {
+      std::fprintf(stderr, "kelo sim: %s\n", error.c_str());
+      return kExitFailure;
+    }
+    if (!options.Has("quiet")) {
+      std::fprintf(stderr, "kelo sim: USB printer %s on port USB%03u\n", UsbPrinterSerial(place).c_str(), place.portNumber);
+    }
+  }
+  int received = StopSignalWait();
+  if (!options.Has("quiet")) std::fprintf(stderr, "kelo sim: %s, stopping\n", strsignal(received));
+  printer.reset();
+  return kExitOk;
+}
+
+}  // namespace kelo::cli

@@ -1,0 +1,154 @@
+// The kelo program as a user runs it: help, usage errors, and a virtual printer in the
+// foreground driven through `kelo sim ctl` until SIGTERM.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "sim_fixture.h"
+
+extern char** environ;
+
+namespace kelo::cli {
+namespace {
+
+using sim::testing::kSoonMs;
+
+class KeloProgram : public kelo::testing::MachineTest {
+ protected:
+  struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+  };
+
+  // Starts kelo with `args`, its output going to files named `name` in this test's root.
+  pid_t Spawn(std::vector<std::string> args, const std::string& name) {
+    std::string program = KELO_PROGRAM;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, OutPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, ErrPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(failed, 0);
+    return failed == 0 ? pid : -1;
+  }
+
+  int Wait(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  Result Run(const std::vector<std::string>& args, const std::string& name = "run") {
+    Result result;
+    result.exitCode = Wait(Spawn(args, name));
+    result.out = kelo::testing::ReadHostFile(OutPath(name));
+    result.err = kelo::testing::ReadHostFile(ErrPath(name));
+    return result;
+  }
+
+  std::string OutPath(const std::string& name) const { return root() + "/" + name + ".out"; }
+  std::string ErrPath(const std::string& name) const { return root() + "/" + name + ".err"; }
+};
+
+TEST_F(KeloProgram, HelpListsTheSubcommands) {
+  Result help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("\n  sim "), std::string::npos) << help.out;
+
+  EXPECT_EQ(Run({}).exitCode, 2);
+  Result unknown = Run({"spool"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("unknown subcommand 'spool'"), std::string::npos) << unknown.err;
+}
+
+TEST_F(KeloProgram, SimHelpDocumentsEveryOptionAndRequest) {
+  Result help = Run({"sim", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* text : {"--socket PATH", "--out DIR", "--control PATH", "--speed", "--memory", "--page-limit",
+                           "--max-width", "--max-height", "--dpi", "--roll", "--ink", "--io-timeout",
+                           "--manual-clock", "--quiet", "kelo sim ctl", "set cover open|closed",
+                           "fault next N KIND [VALUE]", "clock advance MS", "short-write"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(Run({"sim", "ctl", "--help"}).out, help.out);
+}
+
+TEST_F(KeloProgram, SimRefusesBadCommandLines) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"sim"},
+      {"sim", "--socket", root() + "/s"},
+      {"sim", "--socket", root() + "/s", "--out", root() + "/o", "--speed", "0"},
+      {"sim", "--socket", root() + "/s", "--out", root() + "/o", "--memory", "12X"},
+      {"sim", "--socket", root() + "/s", "--out", root() + "/o", "--ink", "101"},
+      {"sim", "--socket", root() + "/s", "--out", root() + "/o", "--colour", "red"},
+      {"sim", "--socket", root() + "/s", "--out", root() + "/o", "--socket", root() + "/t"},
+      {"sim", "--socket", root() + "/s", "--out", root() + "/o", "stray"},
+      {"sim", "--socket"},
+      {"sim", "ctl", "status"},
+      {"sim", "ctl", "--control", root() + "/c"},
+  };
+  for (const auto& args : cases) {
+    Result result = Run(args);
+    EXPECT_EQ(result.exitCode, 2) << args.size() << " " << result.err;
+    EXPECT_FALSE(result.err.empty());
+  }
+  Result noPrinter = Run({"sim", "ctl", "--control", root() + "/none", "status"});
+  EXPECT_EQ(noPrinter.exitCode, 1);
+}
+
+TEST_F(KeloProgram, SimRunsUntilSigtermAndIsDrivenThroughCtl) {
+  std::string socket = root() + "/printer.sock";
+  std::string control = root() + "/control.sock";
+  std::string out = root() + "/pages";
+  pid_t printer = Spawn({"sim", "--socket", socket, "--out", out, "--control", control, "--manual-clock",
+                         "--speed", "60", "--memory", "2M"},
+                        "printer");
+  ASSERT_GT(printer, 0);
+  auto ctl = [&](std::vector<std::string> request) {
+    std::vector<std::string> args = {"sim", "ctl", "--control", control};
+    args.insert(args.end(), request.begin(), request.end());
+    return Run(args, "ctl");
+  };
+
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSoonMs);
+  Result status;
+  while ((status = ctl({"status"})).exitCode != 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(status.exitCode, 0) << "the printer did not come up";
+  EXPECT_NE(status.out.find("print_status 4\n"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("memory 2097152\n"), std::string::npos) << status.out;
+
+  sim::testing::HostClient host(socket);
+  ASSERT_TRUE(host.SendPage(sim::PageHeaderMake(4, 4), sim::testing::PageData(4, 4)));
+  ASSERT_TRUE(host.Status());
+  EXPECT_EQ(ctl({"clock", "advance", "1000"}).exitCode, 0);
+  EXPECT_NE(ctl({"status"}).out.find("pages_printed 1\n"), std::string::npos);
+  EXPECT_EQ(ctl({"set", "cover", "ajar"}).exitCode, 1);
+  host.Close();
+
+  ASSERT_EQ(kill(printer, SIGTERM), 0);
+  EXPECT_EQ(Wait(printer), 0);
+  EXPECT_NE(kelo::testing::ReadHostFile(ErrPath("printer")).find("stopping"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(out + "/page-0001.bin"));
+  EXPECT_TRUE(std::filesystem::exists(out + "/page-0001.png"));
+  EXPECT_FALSE(std::filesystem::exists(socket));
+  EXPECT_FALSE(std::filesystem::exists(control));
+}
+
+}  // namespace
+}  // namespace kelo::cli

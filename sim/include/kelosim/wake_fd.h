@@ -1,0 +1,25 @@
+// A file descriptor that polls readable once woken, so that a thread blocked in poll() on
+// its sockets also wakes for state changes and stop requests.
+#pragma once
+
+namespace kelo::sim {
+
+class WakeFd {
+ public:
+  WakeFd();
+  ~WakeFd();
+  WakeFd(const WakeFd&) = delete;
+  WakeFd& operator=(const WakeFd&) = delete;
+
+  // False when the descriptor could not be made (the process is out of descriptors).
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Stays readable until cleared; every thread polling it sees it.
+  void Wake();
+  void Clear();
+
+ private:
+  int fd_;
+};
+
+}  // namespace kelo::sim
