@@ -10,6 +10,8 @@
 #  include <windows.h>
 #  include <setupapi.h>
 #  include <cfgmgr32.h>
+#  include <winspool.h>
+#  include <winsplp.h>
 #  include <stdio.h>
 #  define W(s) L##s
 #else
