@@ -164,6 +164,56 @@ TEST_F(PrintersTest, TheEightBitCallsGiveUtf8AndLevel4IsTheShortRecord) {
   ClosePrinter(printer);
 }
 
+TEST_F(PrintersTest, ThePrintersDevModeComesBackWholeInEitherWidth) {
+  struct {
+    DEVMODEW publicPart;
+    BYTE privatePart[8];
+  } devMode{};
+  std::u16string(u"RZ-T300").copy(devMode.publicPart.dmDeviceName, CCHDEVICENAME - 1);
+  std::u16string(u"Label 2x1").copy(devMode.publicPart.dmFormName, CCHFORMNAME - 1);
+  devMode.publicPart.dmSize = sizeof(DEVMODEW);
+  devMode.publicPart.dmDriverExtra = sizeof devMode.privatePart;
+  devMode.publicPart.dmFields = DM_FORMNAME | DM_MEDIATYPE;
+  devMode.publicPart.dmMediaType = 6;
+  for (BYTE i = 0; i < 8; ++i) devMode.privatePart[i] = static_cast<BYTE>(0xA0 + i);
+  std::u16string name = u"With DevMode", port = u"USB001", driver = kelo::testing::kTestDriver;
+  PRINTER_INFO_2W request{};
+  request.pPrinterName = name.data();
+  request.pPortName = port.data();
+  request.pDriverName = driver.data();
+  request.pDevMode = &devMode.publicPart;
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&request));
+  ASSERT_NE(printer, nullptr) << GetLastError();
+
+  const auto wide = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 2, data, size, needed); });
+  const DEVMODEW* stored = reinterpret_cast<const PRINTER_INFO_2W*>(wide.data())->pDevMode;
+  ASSERT_NE(stored, nullptr);
+  EXPECT_TRUE(Inside(wide, stored));
+  EXPECT_EQ(std::memcmp(stored, &devMode, sizeof devMode), 0);
+
+  const auto narrow = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterA(printer, 2, data, size, needed); });
+  const DEVMODEA* narrowed = reinterpret_cast<const PRINTER_INFO_2A*>(narrow.data())->pDevMode;
+  ASSERT_NE(narrowed, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(narrowed->dmDeviceName), "RZ-T300");
+  EXPECT_STREQ(reinterpret_cast<const char*>(narrowed->dmFormName), "Label 2x1");
+  EXPECT_EQ(narrowed->dmSize, sizeof(DEVMODEA));
+  EXPECT_EQ(narrowed->dmDriverExtra, 8);
+  EXPECT_EQ(narrowed->dmFields, static_cast<DWORD>(DM_FORMNAME | DM_MEDIATYPE));
+  EXPECT_EQ(narrowed->dmMediaType, 6u);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const BYTE*>(narrowed) + sizeof(DEVMODEA), devMode.privatePart, 8), 0);
+
+  // A stored record whose sizes do not add up is not handed out.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kPrintKey) + u"Printers\\With DevMode").c_str(), 0, KEY_SET_VALUE, &key),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&devMode), sizeof devMode - 1),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  const auto damaged = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 2, data, size, needed); });
+  EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_2W*>(damaged.data())->pDevMode, nullptr);
+  ClosePrinter(printer);
+}
+
 TEST_F(PrintersTest, SetPrinterSetsTheStatusWordForAdministratorsOnly) {
   HANDLE printer = PrinterAdd(u"Label Printer");
   ASSERT_NE(printer, nullptr);

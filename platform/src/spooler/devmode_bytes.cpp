@@ -44,6 +44,12 @@ std::optional<std::vector<uint8_t>> DevModeCopy(const DEVMODEW* devMode) {
   return std::vector<uint8_t>(bytes, bytes + total);
 }
 
+bool DevModeIsWhole(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kMinDevModeSize || bytes.size() > kMaxDevModeBytes) return false;
+  const size_t size = WordAt(bytes.data(), offsetof(DEVMODEW, dmSize));
+  return size >= kMinDevModeSize && size + WordAt(bytes.data(), offsetof(DEVMODEW, dmDriverExtra)) == bytes.size();
+}
+
 std::vector<uint8_t> DevModeNarrow(const std::vector<uint8_t>& wide) {
   if (wide.size() < kMinDevModeSize) return {};
   std::vector<uint8_t> narrow(wide.size() - kNarrowing);

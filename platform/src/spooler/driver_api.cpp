@@ -92,7 +92,7 @@ BOOL DirectoryGet(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffe
   if (level != 1) return SpoolFail(ERROR_INVALID_LEVEL);
   auto chosen = EnvironmentOf(environment);
   if (!chosen) return SpoolFail(ERROR_INVALID_ENVIRONMENT);
-  DriverDirectoryEnsure();
+  DriverDirectoryEnsure();  // as on every Windows machine, the folder it names exists
   const auto folder = InfoText<Char>(*chosen == kEnvironmentX64 ? kDriverDirectoryX64 : kDriverDirectoryX86);
   const size_t bytes = (folder.size() + 1) * sizeof(Char);
   *needed = static_cast<DWORD>(bytes);

@@ -1,5 +1,6 @@
 #include "spooler/printer_store.h"
 
+#include "spooler/devmode_bytes.h"
 #include "spooler/print_database.h"
 
 namespace kelo::platform {
@@ -44,6 +45,7 @@ PrinterRecord PrinterRead(const RegistryKey& key) {
   printer.untilTime = PrintValueDword(key, u"UntilTime").value_or(0);
   printer.status = PrintValueDword(key, u"Status").value_or(0);
   printer.devMode = PrintValueBinary(key, u"Default DevMode");
+  if (!DevModeIsWhole(printer.devMode)) printer.devMode.clear();  // a damaged one is as good as none
   return printer;
 }
 
