@@ -3,6 +3,7 @@
 // transfers.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "device_lookup.h"
 #include "device_transfer.h"
@@ -186,6 +187,21 @@ TEST_F(DeviceAccess, APrinterThatNeverAnswersTimesOutWithNothingLeftPending) {
   // No read of the timed-out transfer is still waiting: the next exchange gets its own answer whole.
   PrinterStatusRecord status{};
   EXPECT_EQ(SendPrinterCmd(device, CMD_CHECK_STATUS, nullptr, 0, &status, sizeof status), PRN_CMD_SUCCESS);
+  CloseHandle(event);
+  CloseHandle(device);
+}
+
+TEST_F(DeviceAccess, AWriteThePrinterStopsTakingReportsNoBytes) {
+  kelo::sim::VirtualPrinter* printer = PrinterPlug(1, "SIM001");
+  ASSERT_TRUE(printer);
+  HANDLE device = OpenPrinterDevice(u"USB001");
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // Far more than the printer takes of a packet that is not one: part of it goes, then no more.
+  std::vector<BYTE> data(64u << 20, 0x11);
+  DWORD written = 99;
+  EXPECT_EQ(WritePortAct(device, event, data.data(), static_cast<DWORD>(data.size()), &written), 0u);
+  EXPECT_EQ(written, 0u);
   CloseHandle(event);
   CloseHandle(device);
 }

@@ -257,7 +257,9 @@ TEST_F(MonitorExports, TheLogIsNamedByTheLoadTimeAndEveryLineIsStamped) {
   const std::string name = LogFileName();
   EXPECT_TRUE(name == LogName(loadedBefore_) || name == LogName(loadedAfter_)) << name;
   ASSERT_TRUE(Initialize());
-  ASSERT_TRUE(PortOpen());
+  HANDLE port = PortOpen();
+  ASSERT_TRUE(port);
+  ASSERT_TRUE(table_->pfnClosePort(port));
   const std::string text = LogText();
   const std::regex stamp(R"(^\[[0-5][0-9]:[0-5][0-9]\.[0-9]{3}\])");
   std::istringstream lines(text);
