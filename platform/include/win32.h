@@ -8,6 +8,7 @@
 #    define WIN32_LEAN_AND_MEAN
 #  endif
 #  include <windows.h>
+#  include <winddi.h>
 #  include <stdio.h>
 #  define W(s) L##s
 #else
@@ -23,4 +24,5 @@
 #  include "win32/profile.h"
 #  include "win32/sysinfo.h"
 #  include "win32/debug.h"
+#  include "win32/color_info.h"
 #endif
