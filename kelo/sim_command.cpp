@@ -12,19 +12,31 @@
 #include "options.h"
 #include "stop_signals.h"
 #include "subcommand.h"
+#include "usb_registration.h"
+
+#include <sys/stat.h>
+
+#include "kelo_platform.h"
 
 namespace kelo::cli {
 namespace {
 
-constexpr char kSimHelp[] = R"(usage: kelo sim --socket PATH --out DIR [OPTIONS]
+constexpr char kSimHelp[] = R"(usage: kelo sim --port N --out DIR [OPTIONS]
+       kelo sim --socket PATH --out DIR [OPTIONS]
        kelo sim ctl --control PATH REQUEST...
 
 Runs a virtual label printer in the foreground until SIGINT or SIGTERM. A host opens the
 printer's device by connecting to its device socket and speaks the device command protocol
-(128-byte packets); one host at a time, the next when it disconnects. Every printed page is
+(128-byte packets); several hosts may have it open at once. Every printed page is
 kept in DIR as page-NNNN.bin (the header and data bytes received) and page-NNNN.png.
 
-  --socket PATH          device socket to listen on (required)
+  --port N               plug the printer into the machine's USB port N (1 to 999): it becomes
+                         the USB printer of spooler port USB00N until the printer stops
+  --serial TEXT          its USB serial number (default SIM and the three-digit port)
+  --port-description TEXT  what its USB interface reports (default "Veltrane RZ T300"); a
+                         test names another maker's printer here
+  --socket PATH          device socket to listen on (required without --port; with it the
+                         default is $KELO_ROOT/devices/SERIAL.sock)
   --out DIR              folder for printed pages, created if missing (required)
   --control PATH         control socket for `kelo sim ctl` and tests
   --speed PAGES_PER_MIN  print speed, 1 to 60000 (default 20)
@@ -58,7 +70,8 @@ constexpr KnownOption kSimOptions[] = {
     {"socket", true},     {"out", true},        {"control", true},      {"speed", true},
     {"memory", true},     {"page-limit", true}, {"max-width", true},    {"max-height", true},
     {"dpi", true},        {"roll", true},       {"ink", true},          {"io-timeout", true},
-    {"manual-clock", false}, {"quiet", false},  {"help", false},
+    {"manual-clock", false}, {"quiet", false},  {"help", false},       {"port", true},
+    {"serial", true},     {"port-description", true},
 };
 
 constexpr KnownOption kCtlOptions[] = {{"control", true}, {"help", false}};
@@ -102,6 +115,13 @@ bool ConfigFromOptions(const ParsedOptions& options, sim::PrinterConfig* config,
   return ok;
 }
 
+// The device socket of a printer plugged into a USB port, inside the machine's root.
+std::string DefaultSocketPath(const UsbPrinterPlace& place) {
+  const std::string folder = std::string(KeloPlatformGetRoot()) + "/devices";
+  mkdir(folder.c_str(), 0700);
+  return folder + "/" + UsbPrinterSerial(place) + ".sock";
+}
+
 int CtlMain(Args args) {
   ParsedOptions options;
   std::string error;
@@ -140,10 +160,16 @@ int SimMain(Args args) {
     return kExitOk;
   }
   if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
-  if (!options.Has("socket") || !options.Has("out")) return Usage("--socket PATH and --out DIR are required");
+  if (!options.Has("out")) return Usage("--out DIR is required");
+  if (!options.Has("socket") && !options.Has("port")) return Usage("--port N or --socket PATH is required");
+
+  UsbPrinterPlace place;
+  if (!NumberOption(options, "port", 1, 999, false, &place.portNumber, &error)) return Usage(error);
+  if (options.Has("serial")) place.serial = options.values["serial"];
+  if (options.Has("port-description")) place.description = options.values["port-description"];
 
   sim::VirtualPrinterOptions printerOptions;
-  printerOptions.socketPath = options.values["socket"];
+  printerOptions.socketPath = options.Has("socket") ? std::string(options.values["socket"]) : DefaultSocketPath(place);
   printerOptions.outputDir = options.values["out"];
   printerOptions.controlPath = options.Has("control") ? options.values["control"] : "";
   if (!ConfigFromOptions(options, &printerOptions.config, &error)) return Usage(error);
@@ -160,6 +186,17 @@ int SimMain(Args args) {
   if (!printer) {
     std::fprintf(stderr, "kelo sim: %s\n", error.c_str());
     return kExitFailure;
+  }
+  UsbPrinterRegistration registration;
+  if (place.portNumber != 0) {
+    place.endpoint = printerOptions.socketPath;
+    if (!registration.Register(place, &error)) {
+      std::fprintf(stderr, "kelo sim: %s\n", error.c_str());
+      return kExitFailure;
+    }
+    if (!options.Has("quiet")) {
+      std::fprintf(stderr, "kelo sim: USB printer %s on port USB%03u\n", UsbPrinterSerial(place).c_str(), place.portNumber);
+    }
   }
   int received = StopSignalWait();
   if (!options.Has("quiet")) std::fprintf(stderr, "kelo sim: %s, stopping\n", strsignal(received));

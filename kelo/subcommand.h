@@ -23,5 +23,6 @@ std::span<const Subcommand> SubcommandTable();
 
 // The entry points of the subcommands.
 int SimMain(Args args);
+int DeviceMain(Args args);
 
 }  // namespace kelo::cli

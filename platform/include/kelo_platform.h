@@ -24,3 +24,40 @@ KELO_IMPORT void KeloPlatformSetSystemLangID(LANGID langId);
 
 // Maps a drive path to its host path; returns the host path's length, 0 if it cannot be mapped.
 KELO_IMPORT size_t KeloPlatformMapPath(const char* windowsPath, char* hostPath, size_t hostPathSize);
+
+// USB printers of the machine. Registering one gives it the registry entries a Windows
+// machine keeps for a USB printing-class device (the USB device node "USB\VID_v&PID_p\SERIAL",
+// its printer child node "USBPRINT\...", the device interface of the USB printer class with
+// its "#\Device Parameters"), and makes its interface path "\\?\usb#vid_v&pid_p#serial#{...}"
+// open the host endpoint. The device is present, and enumerated by SetupDiGetClassDevs with
+// DIGCF_PRESENT, while the endpoint exists: a Unix stream socket (a virtual printer, one
+// connection per open) or a character device node (a Linux USB printer, /dev/usb/lpN).
+// The Windows entries are read live, so a test may change them: a printer node whose Enum
+// key is deleted is no longer the USB node's child, as when the printer function failed.
+// The registration itself is kept in the machine's registry under
+// HKLM\SOFTWARE\KeloPlatform\UsbPrinters\SERIAL (a key of the stand-in, not of Windows), so
+// every process on the same root sees the same devices.
+typedef struct KeloUsbPrinter {
+  DWORD portNumber;               // 1 to 999: the spooler port "USB%03u" and the interface's "Port Number"
+  const char* portDescription;    // the interface's "Port Description", e.g. "Veltrane RZ T300"
+  const char* deviceDescription;  // the printer node's device description
+  const char* friendlyName;       // the printer node's friendly name; NULL or "" for none
+  const char* serial;             // 1 to 126 of A-Z a-z 0-9 _ - . &; names the device (case ignored)
+  WORD vendorId;
+  WORD productId;
+  const char* hostEndpoint;       // absolute host path of the socket or device node
+} KeloUsbPrinter;
+
+// Adds the printer, or replaces the one with the same serial. Texts are UTF-8 of at most
+// 1023 UTF-16 units. FALSE with ERROR_INVALID_PARAMETER for a field out of range, or the
+// registry's error.
+KELO_IMPORT BOOL KeloPlatformRegisterUsbPrinter(const KeloUsbPrinter* printer);
+// Removes the printer with this serial and every registry entry it had. FALSE with
+// ERROR_FILE_NOT_FOUND when there is none.
+KELO_IMPORT BOOL KeloPlatformUnregisterUsbPrinter(const char* serial);
+
+// Calls `visitor` for each registered printer in device instance order, with whether it is
+// present now; the texts live for the call. Returns the number visited, or (DWORD)-1 with
+// the registry's error as the last error.
+typedef void (*KeloUsbPrinterVisitor)(const KeloUsbPrinter* printer, BOOL present, void* context);
+KELO_IMPORT DWORD KeloPlatformListUsbPrinters(KeloUsbPrinterVisitor visitor, void* context);

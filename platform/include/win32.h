@@ -9,6 +9,8 @@
 #  endif
 #  include <windows.h>
 #  include <winddi.h>
+#  include <setupapi.h>
+#  include <cfgmgr32.h>
 #  include <stdio.h>
 #  define W(s) L##s
 #else
@@ -21,6 +23,9 @@
 #  include "win32/files.h"
 #  include "win32/modules.h"
 #  include "win32/registry.h"
+#  include "win32/guid.h"
+#  include "win32/setupapi.h"
+#  include "win32/cfgmgr.h"
 #  include "win32/profile.h"
 #  include "win32/sysinfo.h"
 #  include "win32/debug.h"

@@ -105,7 +105,7 @@ std::string Status(const ControlTarget& target) {
   reply.Add("page_waiting", s.pageWaiting);
   reply.Add("last_status_argument", s.lastStatusArgument);
   reply.Add("connections", target.device.connections.load());
-  reply.Add("connected", target.device.connected.load() ? "yes" : "no");
+  reply.Add("connected", target.device.openHosts.load() > 0 ? "yes" : "no");
   reply.Add("dropped", target.device.dropped.load());
   reply.Add("rejected", target.device.rejected.load());
   auto clockMs = std::chrono::duration_cast<std::chrono::milliseconds>(s.now).count();

@@ -27,6 +27,7 @@ bool DeviceServer::Start(const std::string& path, std::string* error) {
 void DeviceServer::Stop() {
   stop_.Wake();
   if (thread_.joinable()) thread_.join();
+  ReapHosts(true);
   if (listener_) {
     listener_.Reset();
     unlink(path_.c_str());
@@ -45,9 +46,30 @@ void DeviceServer::Run() {
       continue;
     }
     std::uint32_t id = ++counters_.connections;
-    counters_.connected = true;
-    ConnectionServe(std::move(connection), id, context_);
-    counters_.connected = false;
+    ++counters_.openHosts;
+    Host& host = hosts_.emplace_back();
+    host.thread = std::thread([this, &host, id, fd = std::move(connection)]() mutable {
+      ConnectionServe(std::move(fd), id, context_);
+      --counters_.openHosts;
+      host.done = true;
+    });
+    // Past the limit, the next host waits in the listen queue until one leaves.
+    while (hosts_.size() >= kMaxHosts) {
+      ReapHosts(false);
+      if (hosts_.size() >= kMaxHosts && poll(&fds[1], 1, 20) > 0) return;
+    }
+    ReapHosts(false);
+  }
+}
+
+void DeviceServer::ReapHosts(bool all) {
+  for (auto host = hosts_.begin(); host != hosts_.end();) {
+    if (all || host->done) {
+      host->thread.join();
+      host = hosts_.erase(host);
+    } else {
+      ++host;
+    }
   }
 }
 

@@ -191,15 +191,18 @@ TEST_F(Robustness, AHostThatNeverReadsIsDroppedWhenAnswersPileUp) {
   ExpectUsable();
 }
 
-TEST_F(Robustness, OneHostAtATimeTheNextWhenItLeaves) {
+TEST_F(Robustness, SeveralHostsHaveTheDeviceOpenAtOnce) {
   HostClient first = Connect();
   ASSERT_TRUE(first.Status());
   HostClient second = Connect();
   ASSERT_TRUE(second.connected());
   ASSERT_TRUE(second.Write(RequestEncode(0, U32Payload(256))));
-  EXPECT_EQ(second.ReadPacket(kQuietMs).count, 0u);
+  EXPECT_EQ(second.ReadPacket().count, kPacketSize);  // answered while the first is still open
+  ASSERT_TRUE(first.Status());
   first.Close();
-  EXPECT_EQ(second.ReadPacket().count, kPacketSize);
+  second.Close();
+  ASSERT_TRUE(WaitForStatus("connected", "no"));
+  ExpectUsable();
 }
 
 TEST_F(Robustness, StoppingThePrinterEndsAConnectionMidPage) {

@@ -1,8 +1,10 @@
-// CreateFile: drive paths opened on the host with the Windows dispositions and results.
+// CreateFile: drive paths opened on the host with the Windows dispositions and results, and
+// device interface paths handed to the device layer.
 // Share modes are accepted and not enforced: host files have no sharing locks, and the
 // system's own processes never rely on being refused.
 #include <cerrno>
 
+#include "devices/device_open.h"
 #include "files/errno_map.h"
 #include "files/file_handle.h"
 #include "files/host_path.h"
@@ -91,14 +93,15 @@ int OpenPath(const std::string& host, FileAccess granted, bool appendOnly, DWORD
 
 HANDLE Create(LPCWSTR name, DWORD access, DWORD disposition, DWORD flagsAndAttributes) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
-  const auto host = FileHostPath(name);
-  if (!host) return INVALID_HANDLE_VALUE;
-
   const bool generic = access & GENERIC_ALL;
   const bool write = generic || (access & (GENERIC_WRITE | FILE_WRITE_DATA));
   const bool appendOnly = !write && (access & FILE_APPEND_DATA);
   const FileAccess granted{generic || (access & (GENERIC_READ | FILE_READ_DATA)), write || appendOnly};
   if (disposition == TRUNCATE_EXISTING && !write) return Fail(ERROR_INVALID_PARAMETER);
+
+  if (name && DevicePathIsInterface(name)) return DeviceInterfaceOpen(name, granted, flagsAndAttributes & FILE_FLAG_OVERLAPPED);
+  const auto host = FileHostPath(name);
+  if (!host) return INVALID_HANDLE_VALUE;
 
   bool existed = true;
   int fd;

@@ -34,7 +34,7 @@ struct ServerCounters {
   std::atomic<std::uint32_t> connections{0};  // accepted so far
   std::atomic<std::uint32_t> dropped{0};      // ended by the printer for a fault of the host
   std::atomic<std::uint32_t> rejected{0};     // requests given a rejection answer
-  std::atomic<bool> connected{false};         // a host has the device open
+  std::atomic<std::uint32_t> openHosts{0};    // hosts that have the device open now
 };
 
 struct ConnectionContext {

@@ -1,8 +1,10 @@
 // The printer's device socket: a Unix stream socket on which each connection is one host's
-// open device. One connection is served at a time, as one host at a time has the device
-// open; the next is accepted when it ends.
+// open device. Like a USB device opened by several handles, up to kMaxHosts connections are
+// served at once, each on its own thread; the printer takes their packets one at a time.
 #pragma once
 
+#include <list>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -26,6 +28,13 @@ class DeviceServer {
 
  private:
   void Run();
+  // Joins the threads of connections that have ended; with `all`, waits for every one.
+  void ReapHosts(bool all);
+
+  struct Host {
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
 
   ServerCounters counters_;
   WakeFd stop_;
@@ -33,6 +42,9 @@ class DeviceServer {
   UniqueFd listener_;
   std::string path_;
   std::thread thread_;
+  std::list<Host> hosts_;  // only the accepting thread touches the list
 };
+
+inline constexpr unsigned kMaxHosts = 8;
 
 }  // namespace kelo::sim

@@ -1,0 +1,202 @@
+// `kelo sim --port N` plugs a virtual printer into the machine's USB device table: a host finds
+// it by port number the way the language monitor does, opens its device path and drives it
+// with the device command protocol.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "kelo_test_support.h"
+#include "kelosim/packet.h"
+#include "kelosim/page_header.h"
+#include "win32.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr DWORD kSoonMs = 10000;
+const GUID kUsbPrintClass = {0x28d78fad, 0x5a12, 0x11d1, {0xae, 0x5b, 0x00, 0x00, 0xf8, 0x03, 0xa8, 0xc2}};
+constexpr char16_t kDeviceClassKey[] = u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+
+// The device instance (with "#" for "\") of the maker's printer on port `port`, read from the
+// device-class key; empty when there is none.
+std::u16string InstanceOnPort(DWORD port) {
+  HKEY classKey;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDeviceClassKey, 0, KEY_READ, &classKey) != ERROR_SUCCESS) return {};
+  std::u16string found;
+  for (DWORD index = 0; found.empty(); ++index) {
+    char16_t name[256];
+    DWORD length = 256;
+    if (RegEnumKeyExW(classKey, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    HKEY sub, parameters;
+    if (RegOpenKeyExW(classKey, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    if (RegOpenKeyExW(sub, u"#\\Device Parameters", 0, KEY_READ, &parameters) == ERROR_SUCCESS) {
+      char16_t text[256] = {};
+      DWORD size = sizeof text - 2;
+      DWORD number = 0;
+      DWORD numberSize = sizeof number;
+      if (RegQueryValueExW(parameters, u"Port Description", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
+          std::u16string_view(text).starts_with(u"Veltrane") &&
+          RegQueryValueExW(parameters, u"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &numberSize) == ERROR_SUCCESS &&
+          number == port) {
+        char16_t instance[256] = {};
+        size = sizeof instance - 2;
+        if (RegQueryValueExW(sub, u"DeviceInstance", nullptr, nullptr, reinterpret_cast<BYTE*>(instance), &size) == ERROR_SUCCESS) {
+          found = instance;
+          std::replace(found.begin(), found.end(), u'\\', u'#');
+        }
+      }
+      RegCloseKey(parameters);
+    }
+    RegCloseKey(sub);
+  }
+  RegCloseKey(classKey);
+  return found;
+}
+
+// The present interface path that starts with "\\?\" + instance, ignoring case.
+std::u16string DevicePathFor(const std::u16string& instance) {
+  const std::u16string prefix = u"\\\\?\\" + instance;
+  HDEVINFO set = SetupDiGetClassDevsW(&kUsbPrintClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  if (set == INVALID_HANDLE_VALUE) return {};
+  std::u16string path;
+  SP_DEVICE_INTERFACE_DATA data{};
+  data.cbSize = sizeof data;
+  for (DWORD index = 0; path.empty() && SetupDiEnumDeviceInterfaces(set, nullptr, &kUsbPrintClass, index, &data); ++index) {
+    DWORD needed = 0;
+    SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &needed, nullptr);
+    std::vector<BYTE> buffer(needed);
+    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    if (!SetupDiGetDeviceInterfaceDetailW(set, &data, detail, needed, nullptr, nullptr)) continue;
+    std::u16string candidate = detail->DevicePath;
+    if (candidate.size() >= prefix.size() && lstrcmpiW(candidate.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0) path = candidate;
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  return path;
+}
+
+// One overlapped transfer of exactly `length` bytes, bounded; the bytes moved.
+DWORD Transfer(HANDLE device, bool write, void* buffer, DWORD length) {
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  BOOL started = write ? WriteFile(device, buffer, length, nullptr, &overlapped) : ReadFile(device, buffer, length, nullptr, &overlapped);
+  DWORD moved = 0;
+  if (started || GetLastError() == ERROR_IO_PENDING) {
+    if (WaitForSingleObject(overlapped.hEvent, kSoonMs) != WAIT_OBJECT_0) CancelIo(device);
+    GetOverlappedResult(device, &overlapped, &moved, TRUE);
+  }
+  CloseHandle(overlapped.hEvent);
+  return moved;
+}
+
+// Sends command `cmd` and reads the 128-byte answer; its status record.
+kelo::sim::PrinterStatusRecord Exchange(HANDLE device, std::uint32_t cmd) {
+  kelo::sim::PacketBytes request = kelo::sim::RequestEncode(cmd, {});
+  EXPECT_EQ(Transfer(device, true, request.data(), 128), 128u);
+  kelo::sim::PacketBytes answer{};
+  DWORD got = 0;
+  while (got < 128) {
+    DWORD step = Transfer(device, false, answer.data() + got, 128 - got);
+    if (step == 0) break;
+    got += step;
+  }
+  EXPECT_EQ(got, 128u);
+  EXPECT_EQ(kelo::sim::PacketHeadDecode(answer.data()).cmd, cmd);
+  return kelo::sim::StatusRecordDecode(answer.data() + 16);
+}
+
+class UsbSim : public kelo::testing::MachineTest {
+ protected:
+  void TearDown() override {
+    for (pid_t pid : printers_) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    MachineTest::TearDown();
+  }
+
+  void StartPrinter(std::vector<std::string> args) {
+    std::string program = KELO_PROGRAM;
+    args.insert(args.begin(), {"sim", "--quiet", "--speed", "6000"});
+    std::vector<char*> argv = {program.data()};
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    printers_.push_back(pid);
+  }
+
+  // Waits, bounded, until the maker's printer on `port` is present; its device path.
+  std::u16string WaitForPort(DWORD port) {
+    for (DWORD waited = 0; waited < kSoonMs; waited += 20) {
+      std::u16string instance = InstanceOnPort(port);
+      if (!instance.empty()) {
+        std::u16string path = DevicePathFor(instance);
+        if (!path.empty()) return path;
+      }
+      Sleep(20);
+    }
+    return {};
+  }
+
+  std::vector<pid_t> printers_;
+};
+
+TEST_F(UsbSim, PrinterOnItsPortIsFoundOpenedAndPrints) {
+  const std::string out1 = root() + "/out1", out2 = root() + "/out2", other = root() + "/other";
+  StartPrinter({"--port", "1", "--out", out1});
+  StartPrinter({"--port", "2", "--out", out2});
+  // Another maker's printer on port 2 must never be taken for ours.
+  StartPrinter({"--port", "2", "--serial", "OTHER2", "--port-description", "Brixton LP-40", "--out", other});
+
+  const std::u16string path = WaitForPort(2);
+  ASSERT_FALSE(path.empty());
+  EXPECT_NE(path.find(u"sim002"), std::u16string::npos) << "port 2 opens the device whose Port Number is 2";
+  ASSERT_FALSE(WaitForPort(1).empty());
+
+  HANDLE device = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_FLAG_OVERLAPPED | FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_EQ(Exchange(device, 7).printStatus, 4u);  // StartDocument accepted by an idle printer
+
+  kelo::sim::PacketBytes header = kelo::sim::PageHeaderEncode(kelo::sim::PageHeaderMake(4, 4));
+  std::vector<std::uint8_t> data(128);
+  for (size_t i = 0; i < 48; ++i) data[i] = static_cast<std::uint8_t>(i * 5);
+  ASSERT_EQ(Transfer(device, true, header.data(), 128), 128u);
+  ASSERT_EQ(Transfer(device, true, data.data(), 128), 128u);
+  Exchange(device, 8);  // EndDocument
+  CloseHandle(device);
+
+  const std::string printed = out2 + "/page-0001.bin";
+  for (DWORD waited = 0; waited < kSoonMs && !std::filesystem::exists(printed); waited += 20) Sleep(20);
+  std::string expected(reinterpret_cast<const char*>(header.data()), 128);
+  expected.append(reinterpret_cast<const char*>(data.data()), data.size());
+  EXPECT_EQ(kelo::testing::ReadHostFile(printed), expected);
+  EXPECT_FALSE(std::filesystem::exists(out1 + "/page-0001.bin"));
+  EXPECT_FALSE(std::filesystem::exists(other + "/page-0001.bin"));
+}
+
+TEST_F(UsbSim, StoppedPrinterLeavesTheDeviceTable) {
+  StartPrinter({"--port", "3", "--out", root() + "/out"});
+  ASSERT_FALSE(WaitForPort(3).empty());
+  kill(printers_.back(), SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(printers_.back(), &status, 0), printers_.back());
+  printers_.pop_back();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(InstanceOnPort(3).empty());
+  HKEY key;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDeviceClassKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
