@@ -43,7 +43,7 @@ enum ModelFileOffset : size_t {
   kPensAt = 248,
 };
 
-struct FormSpec {
+struct FormValues {
   std::string name;
   int32_t width;
   int32_t length;
@@ -98,7 +98,7 @@ class ModelFile {
   }
 
   // Appends a form table and points the form descriptor at it.
-  void Forms(const std::vector<FormSpec>& forms) {
+  void Forms(const std::vector<FormValues>& forms) {
     const size_t at = bytes_.size();
     Descriptor(kFormsAt, static_cast<uint32_t>(forms.size()), 56, static_cast<uint32_t>(at));
     bytes_.resize(at + 56 * forms.size(), 0);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using kelo::testing::FormSpec;
+using kelo::testing::FormValues;
 using kelo::testing::ModelFile;
 namespace off = kelo::testing;
 
@@ -26,10 +26,10 @@ using Record = std::unique_ptr<ModelRecord, RecordFree>;
 
 Record Load(const std::vector<uint8_t>& bytes) { return Record(ModelRecordLoadBytes(bytes.data(), bytes.size())); }
 
-const FormSpec kLabel{"Label 4x6", 101600, 152400};
-const FormSpec kSquare{"Square 100", 100000, 100000, 1000, 2000, 3000, 4000};
+const FormValues kLabel{"Label 4x6", 101600, 152400};
+const FormValues kSquare{"Square 100", 100000, 100000, 1000, 2000, 3000, 4000};
 
-ModelFile WithForms(const std::vector<FormSpec>& forms) {
+ModelFile WithForms(const std::vector<FormValues>& forms) {
   ModelFile file;
   file.Forms(forms);
   return file;
@@ -387,7 +387,7 @@ TEST(ModelRecordFormsTest, EachFormIsKeptOrRemovedByItsSize) {
   struct Case {
     const char* what;
     uint32_t flags;
-    FormSpec form;
+    FormValues form;
     bool kept;
     int32_t keptLength;
   };
