@@ -24,5 +24,9 @@ std::span<const Subcommand> SubcommandTable();
 // The entry points of the subcommands.
 int SimMain(Args args);
 int DeviceMain(Args args);
+int SpoolerMain(Args args);
+int PrinterMain(Args args);
+int JobMain(Args args);
+int DriverMain(Args args);
 
 }  // namespace kelo::cli

@@ -8,6 +8,10 @@ std::span<const Subcommand> SubcommandTable() {
   static constexpr std::array kTable = {
       Subcommand{"sim", "run a virtual printer, or talk to a running one (sim ctl)", SimMain},
       Subcommand{"device", "add, remove and list the machine's USB printers", DeviceMain},
+      Subcommand{"spooler", "run the machine's print spooler service", SpoolerMain},
+      Subcommand{"printer", "add, list and remove printers", PrinterMain},
+      Subcommand{"job", "list and cancel print jobs", JobMain},
+      Subcommand{"driver", "install a printer driver and its language monitor", DriverMain},
   };
   return kTable;
 }

@@ -61,3 +61,10 @@ KELO_IMPORT BOOL KeloPlatformUnregisterUsbPrinter(const char* serial);
 // the registry's error as the last error.
 typedef void (*KeloUsbPrinterVisitor)(const KeloUsbPrinter* printer, BOOL present, void* context);
 KELO_IMPORT DWORD KeloPlatformListUsbPrinters(KeloUsbPrinterVisitor visitor, void* context);
+
+// The spooler service in this process, as `kelo spooler` runs it: it hosts the language
+// monitors and sends every ready job of the machine to its printer's port. Start fails with
+// ERROR_SERVICE_ALREADY_RUNNING when a service already runs on this machine root. Stop
+// ends it: jobs being sent are queued again, ports closed, monitors shut down and unloaded.
+KELO_IMPORT BOOL KeloSpoolerServiceStart(void);
+KELO_IMPORT void KeloSpoolerServiceStop(void);

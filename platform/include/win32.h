@@ -29,5 +29,11 @@
 #  include "win32/profile.h"
 #  include "win32/sysinfo.h"
 #  include "win32/debug.h"
+#  include "win32/security.h"
+#  include "win32/geometry.h"
+#  include "win32/devmode.h"
+#  include "win32/spool.h"
+#  include "win32/print_monitor.h"
+#  include "win32/xcv.h"
 #  include "win32/color_info.h"
 #endif

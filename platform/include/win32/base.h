@@ -44,6 +44,7 @@ typedef uintptr_t DWORD_PTR;
 typedef ULONG_PTR SIZE_T;
 typedef LONG_PTR SSIZE_T;
 typedef WORD LANGID;
+typedef LONG_PTR LPARAM;
 typedef LONG LSTATUS;
 typedef LONG NTSTATUS;
 
@@ -52,6 +53,7 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef void* HANDLE;
 typedef HANDLE* PHANDLE;
+typedef HANDLE* LPHANDLE;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef WCHAR* LPWSTR;
@@ -74,6 +76,8 @@ typedef HINSTANCE HMODULE;
 struct HKEY__;
 typedef HKEY__* HKEY;
 typedef HKEY* PHKEY;
+struct HWND__;
+typedef HWND__* HWND;
 
 typedef INT_PTR(WINAPI* FARPROC)();
 

@@ -7,6 +7,7 @@
 
 #define GENERIC_READ 0x80000000UL
 #define GENERIC_WRITE 0x40000000UL
+#define GENERIC_EXECUTE 0x20000000UL
 #define GENERIC_ALL 0x10000000UL
 #define FILE_READ_DATA 0x0001
 #define FILE_WRITE_DATA 0x0002
@@ -60,6 +61,17 @@ typedef struct _OVERLAPPED {
 
 static_assert(sizeof(OVERLAPPED) == 32);
 static_assert(offsetof(OVERLAPPED, hEvent) == 24);
+
+// Time-outs of a communications device, in milliseconds.
+typedef struct _COMMTIMEOUTS {
+  DWORD ReadIntervalTimeout;
+  DWORD ReadTotalTimeoutMultiplier;
+  DWORD ReadTotalTimeoutConstant;
+  DWORD WriteTotalTimeoutMultiplier;
+  DWORD WriteTotalTimeoutConstant;
+} COMMTIMEOUTS, *LPCOMMTIMEOUTS;
+
+static_assert(sizeof(COMMTIMEOUTS) == 20);
 
 #define HasOverlappedIoCompleted(lpOverlapped) ((lpOverlapped)->Internal != STATUS_PENDING)
 

@@ -1,0 +1,100 @@
+// `kelo printer`: the machine's print queues.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "subcommand.h"
+#include "wide_text.h"
+
+namespace kelo::cli {
+namespace {
+
+constexpr char kPrinterHelp[] = R"(usage: kelo printer add NAME --driver DRIVER --port PORT [--keep-printed]
+       kelo printer list
+       kelo printer remove NAME
+
+Manages the printers (print queues) of the machine under $KELO_ROOT.
+
+  add      adds a printer of an installed driver (see `kelo driver add`) on a port such as
+           USB001; the driver's configuration library initialises it. --keep-printed keeps
+           printed jobs in the queue, marked printed, until they are cancelled.
+  list     one line per printer: name, driver, port, jobs, status word (hex).
+  remove   deletes the printer and its jobs.
+)";
+
+constexpr KnownOption kAddOptions[] = {{"driver", true}, {"port", true}, {"keep-printed", false}};
+
+int Usage(const std::string& error) {
+  std::fprintf(stderr, "kelo printer: %s\n(kelo printer --help tells more)\n", error.c_str());
+  return kExitUsage;
+}
+
+int Failure(const std::string& what, DWORD error) {
+  std::fprintf(stderr, "kelo printer: %s: %s\n", what.c_str(), SpoolErrorText(error).c_str());
+  return kExitFailure;
+}
+
+int AddMain(Args args) {
+  ParsedOptions options;
+  std::string error;
+  if (!OptionsParse(args, kAddOptions, false, &options, &error)) return Usage(error);
+  if (options.words.size() != 1) return Usage("add needs exactly one NAME");
+  if (!options.Has("driver") || !options.Has("port")) return Usage("add needs --driver DRIVER and --port PORT");
+  std::u16string name = WideFromUtf8(options.words[0]);
+  std::u16string driver = WideFromUtf8(options.values["driver"]);
+  std::u16string port = WideFromUtf8(options.values["port"]);
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pDriverName = driver.data();
+  info.pPortName = port.data();
+  info.Attributes = options.Has("keep-printed") ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0;
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (!printer) return Failure("cannot add " + std::string(options.words[0]), GetLastError());
+  ClosePrinter(printer);
+  return kExitOk;
+}
+
+int ListMain() {
+  DWORD needed = 0;
+  DWORD count = 0;
+  std::vector<BYTE> buffer;
+  while (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count)) {
+    // Another process may add a printer between the two calls; ask again then.
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return Failure("cannot list the printers", GetLastError());
+    buffer.resize(needed);
+  }
+  const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) {
+    std::printf("%s\t%s\t%s\t%u\t%08x\n", Utf8FromWide(printers[i].pPrinterName).c_str(), Utf8FromWide(printers[i].pDriverName).c_str(),
+                Utf8FromWide(printers[i].pPortName).c_str(), static_cast<unsigned>(printers[i].cJobs),
+                static_cast<unsigned>(printers[i].Status));
+  }
+  return kExitOk;
+}
+
+int RemoveMain(std::string_view nameText) {
+  std::u16string name = WideFromUtf8(nameText);
+  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, &defaults)) return Failure("cannot open " + std::string(nameText), GetLastError());
+  const BOOL deleted = DeletePrinter(printer);
+  const DWORD error = GetLastError();
+  ClosePrinter(printer);
+  return deleted ? kExitOk : Failure("cannot remove " + std::string(nameText), error);
+}
+
+}  // namespace
+
+int PrinterMain(Args args) {
+  if (args.empty() || args[0] == "--help" || args[0] == "help") {
+    std::fputs(kPrinterHelp, args.empty() ? stderr : stdout);
+    return args.empty() ? kExitUsage : kExitOk;
+  }
+  if (args[0] == "add") return AddMain(args.subspan(1));
+  if (args[0] == "list") return args.size() == 1 ? ListMain() : Usage("list takes no arguments");
+  if (args[0] == "remove") return args.size() == 2 ? RemoveMain(args[1]) : Usage("remove needs exactly one NAME");
+  return Usage("unknown command '" + std::string(args[0]) + "'");
+}
+
+}  // namespace kelo::cli

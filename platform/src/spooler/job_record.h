@@ -1,0 +1,38 @@
+// A print job's record, kept beside its spool file as NNNNN.SHD: a text file of "Key=Value"
+// lines after the first line "KELO-JOB 1", values in UTF-8 with "\" escaping "\", line
+// feeds and carriage returns. Unknown keys are passed over; a file that does not start with
+// the first line, lacks the id or the printer, or carries a bad number is not a record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "win32/base.h"
+#include "win32/time.h"
+
+namespace kelo::platform {
+
+struct JobRecord {
+  DWORD id = 0;
+  std::u16string printer;
+  std::u16string document;
+  std::u16string user;
+  std::u16string machine;
+  std::u16string datatype;
+  std::u16string statusText;  // empty: none
+  DWORD status = 0;           // JOB_STATUS_* bits
+  DWORD priority = 1;
+  DWORD totalPages = 0;
+  DWORD pagesPrinted = 0;
+  SYSTEMTIME submitted{};  // UTC
+  DWORD writerProcess = 0;  // while spooling: the process writing the data
+  DWORD restarts = 0;       // restarts used so far
+  bool held = false;        // given up on; waits for a restart request or a cancel
+  bool ejected = false;     // the language monitor reported the last page out during this run
+};
+
+std::string JobRecordEncode(const JobRecord& job);
+// False, with `job` unspecified, when the text is not a job record.
+bool JobRecordDecode(std::string_view text, JobRecord& job);
+
+}  // namespace kelo::platform

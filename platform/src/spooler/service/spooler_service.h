@@ -1,0 +1,47 @@
+// The spooler service: recovers the queue, then runs a job runner for every printer with
+// work, woken by the nudges of EndDocPrinter and SetJob (and by a look at the queue every
+// two seconds besides). One service per machine root, held by a lock on
+// ROOT/spooler/service.lock.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "registry/registry_tree.h"
+#include "spooler/service/job_runner.h"
+#include "spooler/service/monitor_host.h"
+#include "spooler/service/port_locks.h"
+
+namespace kelo::platform {
+
+class SpoolerService {
+ public:
+  SpoolerService() = default;
+  ~SpoolerService();
+  SpoolerService(const SpoolerService&) = delete;
+  SpoolerService& operator=(const SpoolerService&) = delete;
+
+  // False with the last error when another service holds the machine
+  // (ERROR_SERVICE_ALREADY_RUNNING) or the service cannot set up.
+  bool Start();
+  // Ends every runner (jobs being sent are queued again), closes the ports, shuts the
+  // monitors down and unloads them.
+  void Stop();
+
+ private:
+  void Loop();
+  void Scan();
+
+  MonitorHost monitors_;
+  PortLocks ports_;
+  std::map<std::u16string, std::unique_ptr<JobRunner>, RegistryNameLess> runners_;  // used by the loop thread only
+  int serviceLockFd_ = -1;
+  int socketFd_ = -1;
+  int stopFds_[2] = {-1, -1};
+  std::thread loop_;
+};
+
+}  // namespace kelo::platform
