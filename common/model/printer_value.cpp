@@ -1,5 +1,7 @@
 #include "model/printer_value.h"
 
+#include <string.h>
+
 #include "model/installed_paper.h"
 
 namespace {
@@ -20,6 +22,8 @@ const FixedValue kFixedValues[] = {
 static_assert(sizeof kFixedValues / sizeof kFixedValues[0] == PRINTER_VALUE_PEN_DATA);
 
 constexpr DWORD kPenSets = 8;
+constexpr DWORD kLargestValue = sizeof(COLORINFO);
+static_assert(sizeof(InstalledPaper) <= kLargestValue && sizeof(WORD) * PRINTER_VALUE_MAX_PENS <= kLargestValue);
 
 }  // namespace
 
@@ -40,4 +44,18 @@ BOOL PrinterValueMake(PrinterValueId id, DWORD penSet, DWORD penCount, PrinterVa
 
 BOOL PrinterValueAnswerFits(const PrinterValue* value, DWORD status, DWORD type, DWORD needed) {
   return status == ERROR_MORE_DATA && type == REG_BINARY && needed == value->size;
+}
+
+BOOL ReadPrinterValue(HANDLE printer, const PrinterValue* value, LPVOID buffer) {
+  PrinterValue name = *value;  // the spooler takes the name as a writable string
+  DWORD type = REG_NONE;
+  DWORD needed = 0;
+  DWORD status = GetPrinterDataW(printer, name.name, &type, NULL, 0, &needed);
+  if (value->size > kLargestValue || !PrinterValueAnswerFits(value, status, type, needed)) return FALSE;
+  // Read aside: a value changed between the two calls must not reach the caller's buffer.
+  BYTE data[kLargestValue];
+  status = GetPrinterDataW(printer, name.name, &type, data, value->size, &needed);
+  if (status != ERROR_SUCCESS || type != REG_BINARY || needed != value->size) return FALSE;
+  memcpy(buffer, data, value->size);
+  return TRUE;
 }

@@ -35,3 +35,7 @@ BOOL PrinterValueMake(PrinterValueId id, DWORD penSet, DWORD penCount, PrinterVa
 // Whether the spooler's answer to a query with no room lets the value be read: it asks for
 // more room (ERROR_MORE_DATA) for exactly the value's size, stored as REG_BINARY.
 BOOL PrinterValueAnswerFits(const PrinterValue* value, DWORD status, DWORD type, DWORD needed);
+
+// Reads one value into `buffer` (its size): only when the spooler holds it as REG_BINARY of
+// exactly that size; otherwise FALSE and `buffer` keeps what it held, the value's default.
+BOOL ReadPrinterValue(HANDLE printer, const PrinterValue* value, LPVOID buffer);

@@ -8,6 +8,7 @@
 #    define WIN32_LEAN_AND_MEAN
 #  endif
 #  include <windows.h>
+#  include <winspool.h>
 #  include <winddi.h>
 #  include <setupapi.h>
 #  include <cfgmgr32.h>
