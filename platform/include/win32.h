@@ -8,6 +8,8 @@
 #    define WIN32_LEAN_AND_MEAN
 #  endif
 #  include <windows.h>
+#  include <winspool.h>
+#  include <winddi.h>
 #  include <setupapi.h>
 #  include <cfgmgr32.h>
 #  include <winspool.h>
@@ -36,4 +38,5 @@
 #  include "win32/spool.h"
 #  include "win32/print_monitor.h"
 #  include "win32/xcv.h"
+#  include "win32/color_info.h"
 #endif

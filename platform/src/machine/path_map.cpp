@@ -89,7 +89,7 @@ std::u16string PathMapToWindows(std::string_view hostPath) {
 
 }  // namespace kelo::platform
 
-extern "C" KELO_IMPORT size_t KeloPlatformMapPath(const char* windowsPath, char* hostPath, size_t hostPathSize) {
+KELO_IMPORT size_t KeloPlatformMapPath(const char* windowsPath, char* hostPath, size_t hostPathSize) {
   if (!windowsPath || !hostPath || hostPathSize == 0) return 0;
   auto host = kelo::platform::PathMapToHost(std::string_view(windowsPath));
   if (!host || host->size() >= hostPathSize) return 0;
