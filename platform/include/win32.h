@@ -12,7 +12,6 @@
 #  include <winddi.h>
 #  include <setupapi.h>
 #  include <cfgmgr32.h>
-#  include <winspool.h>
 #  include <winsplp.h>
 #  include <stdio.h>
 #  define W(s) L##s
