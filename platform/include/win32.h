@@ -12,6 +12,7 @@
 #  include <winddi.h>
 #  include <setupapi.h>
 #  include <cfgmgr32.h>
+#  include <winsplp.h>
 #  include <stdio.h>
 #  define W(s) L##s
 #else

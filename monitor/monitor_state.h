@@ -1,0 +1,39 @@
+// What the monitor keeps for the whole process and for each opened port.
+#pragma once
+
+#include "win32.h"
+
+#define MONITOR_HANDLE_VALUE 1234
+#define PAGE_HEADER_SIZE 128
+#define JOB_INFO_BUFFER_SIZE 4096
+
+// Created by InitializePrintMonitor2, closed by MyShutdown.
+typedef struct _MonitorState {
+  HANDLE stopEvent;   // manual-reset; set once at shutdown and never reset
+  HANDLE deviceLock;  // serialises all device I/O of all ports
+} MonitorState;
+
+extern MonitorState g_monitor;
+
+struct _PageNode;
+
+// One per opened port; its address is the port handle the spooler holds.
+typedef struct _PortContext {
+  HANDLE device;  // open from MyStartDocPort to MyEndDocPort, else NULL
+  HANDLE ioEvent;
+  DWORD jobId;
+  DWORD headerFill;
+  HANDLE printer;            // the print queue while a document is open, else NULL
+  MONITOR2 portMonitorTable; // the port monitor's own entries
+  HANDLE portMonitorHandle;  // the port monitor's handle of this port
+  BYTE header[PAGE_HEADER_SIZE];
+  DWORD senderError;
+  struct _PageNode* currentPage;
+  struct _PageNode* queueHead;
+  struct _PageNode* queueTail;
+  HANDLE pageSemaphore;
+  DWORD pagesSent;
+  CRITICAL_SECTION queueLock;
+  HANDLE senderThread;
+  BYTE jobInfo[JOB_INFO_BUFFER_SIZE];
+} PortContext;

@@ -1,0 +1,67 @@
+// What the monitor's tests share: virtual printers in this process, plugged into the test
+// machine's USB device table the way `kelo sim --port N` plugs one in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <string>
+
+#include "kelo_platform.h"
+#include "kelo_test_support.h"
+#include "kelosim/virtual_printer.h"
+#include "win32.h"
+
+namespace kelo::monitor::testing {
+
+inline constexpr char kMakerDescription[] = "Veltrane RZ T300";
+
+// Waits, polling, for a condition that must come true; false when it did not within 10 s.
+inline bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class PrinterMachineTest : public kelo::testing::MachineTest {
+ protected:
+  void TearDown() override {
+    for (auto& printer : printers_) printer.reset();
+    kelo::testing::MachineTest::TearDown();
+  }
+
+  // Starts a virtual printer and registers it on USB port `port` with `description`.
+  kelo::sim::VirtualPrinter* PrinterPlug(DWORD port, const std::string& serial, const std::string& description = kMakerDescription) {
+    kelo::sim::VirtualPrinterOptions options;
+    options.socketPath = root() + "/" + serial + ".sock";
+    options.outputDir = root() + "/" + serial + ".out";
+    options.log = [](std::string_view) {};
+    std::string error;
+    auto printer = kelo::sim::VirtualPrinter::Start(options, &error);
+    EXPECT_TRUE(printer) << error;
+    if (!printer) return nullptr;
+    KeloUsbPrinter entry{};
+    entry.portNumber = port;
+    entry.portDescription = description.c_str();
+    entry.deviceDescription = description.c_str();
+    entry.friendlyName = description.c_str();
+    entry.serial = serial.c_str();
+    entry.vendorId = 0x4B45;
+    entry.productId = 0x0300;
+    entry.hostEndpoint = options.socketPath.c_str();
+    EXPECT_TRUE(KeloPlatformRegisterUsbPrinter(&entry)) << GetLastError();
+    printers_.push_back(std::move(printer));
+    return printers_.back().get();
+  }
+
+ private:
+  std::vector<std::unique_ptr<kelo::sim::VirtualPrinter>> printers_;
+};
+
+}  // namespace kelo::monitor::testing
