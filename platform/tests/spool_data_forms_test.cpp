@@ -10,21 +10,11 @@
 namespace {
 
 using kelo::testing::HelperRun;
+using kelo::testing::SpoolPrinterTest;
 using kelo::testing::SpoolTest;
 
-class DataFormsTest : public SpoolTest {
+class DataFormsTest : public SpoolPrinterTest {
  protected:
-  void SetUp() override {
-    SpoolTest::SetUp();
-    InstallTestDriver();
-    printer_ = PrinterAdd(u"Label Printer");
-    ASSERT_NE(printer_, nullptr);
-  }
-  void TearDown() override {
-    ClosePrinter(printer_);
-    SpoolTest::TearDown();
-  }
-
   std::vector<FORM_INFO_1W> FormsList(std::vector<BYTE>& storage) const {
     DWORD needed = 0;
     DWORD count = 0;
@@ -41,7 +31,6 @@ class DataFormsTest : public SpoolTest {
     return AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&form)) ? ERROR_SUCCESS : GetLastError();
   }
 
-  HANDLE printer_ = nullptr;
 };
 
 TEST_F(DataFormsTest, PrinterDataAsksForMoreRoomWithTheSizeAndType) {

@@ -13,21 +13,10 @@ namespace {
 
 using kelo::testing::HelperProcess;
 using kelo::testing::ReadHostFile;
-using kelo::testing::SpoolTest;
+using kelo::testing::SpoolPrinterTest;
 
-class JobsTest : public SpoolTest {
+class JobsTest : public SpoolPrinterTest {
  protected:
-  void SetUp() override {
-    SpoolTest::SetUp();
-    InstallTestDriver();
-    printer_ = PrinterAdd(u"Label Printer");
-    ASSERT_NE(printer_, nullptr);
-  }
-  void TearDown() override {
-    ClosePrinter(printer_);
-    SpoolTest::TearDown();
-  }
-
   std::string SpoolFile(DWORD job) const {
     char name[32];
     std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(job));
@@ -46,7 +35,6 @@ class JobsTest : public SpoolTest {
     return done;
   }
 
-  HANDLE printer_ = nullptr;
 };
 
 TEST_F(JobsTest, WrittenDataIsInTheSpoolFileWhenWritePrinterReturns) {

@@ -14,7 +14,7 @@ namespace {
 using kelo::testing::HelperProcess;
 using kelo::testing::HelperRun;
 using kelo::testing::ReadHostFile;
-using kelo::testing::SpoolTest;
+using kelo::testing::SpoolPrinterTest;
 using kelo::testing::WaitUntil;
 
 std::string TestData(size_t size, uint32_t seed) {
@@ -26,19 +26,13 @@ std::string TestData(size_t size, uint32_t seed) {
   return data;
 }
 
-class ServiceTest : public SpoolTest {
+class ServiceTest : public SpoolPrinterTest {
  protected:
-  void SetUp() override {
-    SpoolTest::SetUp();
-    InstallTestDriver();
-    // Printed jobs are kept, so that the test can read what the monitor made of them.
-    printer_ = PrinterAdd(u"Label Printer", u"USB001", PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
-    ASSERT_NE(printer_, nullptr);
-  }
+  // Printed jobs are kept, so that the test can read what the monitor made of them.
+  DWORD PrinterAttributes() const override { return PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS; }
   void TearDown() override {
     service_.reset();
-    ClosePrinter(printer_);
-    SpoolTest::TearDown();
+    SpoolPrinterTest::TearDown();
   }
 
   // With `watch`, the service's debugger output is collected (HelperProcess::Output).
@@ -76,7 +70,6 @@ class ServiceTest : public SpoolTest {
 
   static std::string Line(const char* event, DWORD job) { return std::string(event) + " " + std::to_string(job); }
 
-  HANDLE printer_ = nullptr;
   std::unique_ptr<HelperProcess> service_;
 };
 

@@ -187,4 +187,22 @@ class SpoolTest : public MachineTest {
   }
 };
 
+// A machine with the test driver installed and one printer of it, "Label Printer" on USB001.
+class SpoolPrinterTest : public SpoolTest {
+ protected:
+  void SetUp() override {
+    SpoolTest::SetUp();
+    InstallTestDriver();
+    printer_ = PrinterAdd(u"Label Printer", u"USB001", PrinterAttributes());
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    ClosePrinter(printer_);
+    SpoolTest::TearDown();
+  }
+  virtual DWORD PrinterAttributes() const { return 0; }
+
+  HANDLE printer_ = nullptr;
+};
+
 }  // namespace kelo::testing
