@@ -4,7 +4,7 @@
 
 namespace {
 
-// The public sizes of the three DEVMODE versions and their spec versions.
+// The public sizes of the three DEVMODE versions and their dmSpecVersion values.
 struct PublicVersion {
   WORD size;
   WORD specVersion;

@@ -21,14 +21,17 @@ constexpr DWORD kPrivFlagsKept = SETTINGS_PRIV_FILL_TRUETYPE | SETTINGS_PRIV_QUI
 
 // The record `in` describes, laid out as a full record over the model's defaults: its public
 // part at the start, its private part behind the 220 public bytes. Nothing past
-// dmSize + dmDriverExtra is read.
+// dmSize + dmDriverExtra is read. The result describes itself as the full record it is, so
+// that no reader of it goes past its 1008 bytes.
 void InputRead(const ModelRecord* model, const DEVMODEW* in, DocumentSettings* work) {
   DefaultSettingsForModel(model, NULL, work, NULL);
-  const WORD publicSize = in->dmSize < SETTINGS_PUBLIC_SIZE ? in->dmSize : SETTINGS_PUBLIC_SIZE;
+  const WORD inputSize = in->dmSize;
+  const WORD publicSize = inputSize < SETTINGS_PUBLIC_SIZE ? inputSize : SETTINGS_PUBLIC_SIZE;
   const WORD privateSize = in->dmDriverExtra < SETTINGS_PRIVATE_SIZE ? in->dmDriverExtra : SETTINGS_PRIVATE_SIZE;
   const BYTE* bytes = static_cast<const BYTE*>(static_cast<const void*>(in));
   memcpy(&work->dmPublic, bytes, publicSize);
-  memcpy(&work->ext, bytes + in->dmSize, privateSize);
+  memcpy(&work->ext, bytes + inputSize, privateSize);
+  if (inputSize != SETTINGS_PUBLIC_SIZE) work->dmPublic.dmSpecVersion = SETTINGS_SPEC_VERSION;
   work->dmPublic.dmSize = SETTINGS_PUBLIC_SIZE;
   work->dmPublic.dmDriverExtra = SETTINGS_PRIVATE_SIZE;
 }

@@ -36,7 +36,7 @@ typedef enum _SettingsFileEvent {
 
 typedef struct _SettingsFileNote {
   SettingsFileEvent event;
-  int file;  // 1 or 2
+  int file;  // 1 or 2; 0 in the notes about both files
   BOOL writing;
   int value;
   const DocumentSettings* record;

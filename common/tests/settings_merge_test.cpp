@@ -550,7 +550,10 @@ TEST_F(SettingsMergeTest, AnOlderPublicSizeHasItsPrivatePartRightBehindIt) {
   EXPECT_EQ(out.U32(kMirrorAt), 1u);
   EXPECT_EQ(out.U32(kPrivFlagsAt), 3u);
   EXPECT_EQ(out.U16(kColorAdjAt + 6), 2000u);
+  // Laid out anew, the record says so.
   EXPECT_EQ(out.U16(kSizeAt), 220u);
+  EXPECT_EQ(out.U16(kDriverExtraAt), 788u);
+  EXPECT_EQ(out.U16(kSpecVersionAt), 0x0401u);
 }
 
 TEST_F(SettingsMergeTest, ALargerPrivatePartIsReadOnlyAsFarAsTheRecordGoes) {

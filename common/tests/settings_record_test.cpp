@@ -224,12 +224,12 @@ TEST(ConvertSettingsRefusalTest, MissingRecordsAndSizesItCannotTell) {
   EXPECT_EQ(ConvertSettings(nullptr, reinterpret_cast<DEVMODEW*>(out.data())), -1);
   EXPECT_EQ(ConvertSettings(reinterpret_cast<const DEVMODEW*>(in.data()), nullptr), -1);
 
-  const std::vector<uint8_t> odd = Record(200, 788, 0, 3);  // unknown size, no spec version
+  const std::vector<uint8_t> odd = Record(200, 788, 0, 3);  // unknown size, no dmSpecVersion
   const std::vector<uint8_t> before = out;
   EXPECT_EQ(Convert(odd, out), -1);
   EXPECT_EQ(out, before);
 
-  std::vector<uint8_t> oddOut = Record(150, 20, 0, 4);  // unknown size, no spec version
+  std::vector<uint8_t> oddOut = Record(150, 20, 0, 4);  // unknown size, no dmSpecVersion
   const std::vector<uint8_t> oddBefore = oddOut;
   EXPECT_EQ(Convert(in, oddOut), -1);
   EXPECT_EQ(oddOut, oddBefore);
