@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kelo_platform.h"
 #include "monitor_test_support.h"
 #include "protocol/device_packet.h"
 
@@ -251,6 +252,17 @@ TEST_F(MonitorExports, InitialisationHandsOverTheTableAndTheMonitorHandle) {
   table->pfnShutdown(monitorHandle_);
   shutDown_ = true;
   EXPECT_TRUE(Logged("MyShutdown")) << LogText();
+}
+
+TEST_F(MonitorExports, ASocketLibraryThatDoesNotStartGivesNoTable) {
+  KeloPlatformSetSocketsReady(FALSE);
+  const MONITOR2* table = Initialize();
+  KeloPlatformSetSocketsReady(TRUE);
+  EXPECT_FALSE(table);
+  EXPECT_TRUE(Logged("Can't Initialize WinSock")) << LogText();
+  EXPECT_FALSE(LoggedStart("InitializePrinttMonitor2 Mon New:")) << LogText();
+  // Nothing was kept of the failed attempt: the next one starts from the beginning and succeeds.
+  ASSERT_TRUE(Initialize());
 }
 
 TEST_F(MonitorExports, TheLogIsNamedByTheLoadTimeAndEveryLineIsStamped) {
