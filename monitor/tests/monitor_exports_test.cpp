@@ -279,6 +279,7 @@ TEST_F(MonitorExports, TheLogIsNamedByTheLoadTimeAndEveryLineIsStamped) {
   for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_search(line, stamp)) << line;
   EXPECT_GE(count, 2);
   // Each load starts a file of its own, named by its own time.
+  table_->pfnShutdown(monitorHandle_);
   ASSERT_TRUE(FreeLibrary(module_));
   module_ = nullptr;
   table_ = nullptr;
