@@ -232,6 +232,9 @@ class StatusServer : public PrinterMachineTest {
     CloseHandle(g_monitor.allClientsGone);
     CloseHandle(g_monitor.stopEvent);
     CloseHandle(g_monitor.deviceLock);
+    // As MyShutdown: the last worker lets go of the lock after setting the event.
+    EnterCriticalSection(&g_monitor.clientLock);
+    LeaveCriticalSection(&g_monitor.clientLock);
     DeleteCriticalSection(&g_monitor.clientLock);
     g_monitor = MonitorState{};
     WSACleanup();
