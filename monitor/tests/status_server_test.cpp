@@ -55,7 +55,7 @@ std::vector<BYTE> Request(DWORD cmd, DWORD inLen, const std::u16string& port, co
   packet.InLen = inLen;
   std::memcpy(packet.PortName, port.data(), std::min(port.size(), std::size_t{PEER_PORT_NAME_CHARS}) * 2);
   std::memcpy(buffer.data(), &packet, sizeof packet);
-  std::memcpy(buffer.data() + PEER_HEADER_SIZE, payload.data(), payload.size());
+  if (!payload.empty()) std::memcpy(buffer.data() + PEER_HEADER_SIZE, payload.data(), payload.size());
   return buffer;
 }
 
