@@ -1,0 +1,204 @@
+// Fuzz target: the settings merge over arbitrary records and settings files, against models of
+// several kinds, with and without the spooler's forms. Every merged record must be complete
+// and within the rules, and no byte past the record handed in may be read.
+//
+// Input: one byte of switches (first file present, second file present, spooler forms, model),
+// the first file's length (two bytes) and the second's (one byte), both files' bytes, then
+// the record's bytes; the record buffer is exactly as long as its header says.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kelo_platform.h"
+#include "settings/convert_settings.h"
+#include "settings/form_list.h"
+#include "settings/merge_settings.h"
+#include "settings/settings_files.h"
+#include "tests/model_file_builder.h"
+
+namespace {
+
+using kelo::testing::FormValues;
+using kelo::testing::ModelFile;
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+ModelRecord* ModelBuild(const std::vector<FormValues>& forms, uint32_t flags, uint16_t maxScale, uint16_t maxCopies,
+                        uint16_t maxQuality, int32_t maxLength) {
+  ModelFile file;
+  file.Set32(kelo::testing::kFlagsAt, flags);
+  file.Set16(kelo::testing::kMaxScaleAt, maxScale);
+  file.Set16(kelo::testing::kMaxCopiesAt, maxCopies);
+  file.Set16(kelo::testing::kMaxQualityAt, maxQuality);
+  file.Set32(kelo::testing::kMaxLengthAt, static_cast<uint32_t>(maxLength));
+  if (forms.empty()) file.Append(std::string(8, '\0'));
+  else file.Forms(forms);
+  const std::vector<uint8_t> bytes = file.Bytes();
+  ModelRecord* model = ModelRecordLoadBytes(bytes.data(), bytes.size());
+  Require(model != nullptr);
+  return model;
+}
+
+struct Machine {
+  std::string extPath;
+  std::string publicPath;
+  HANDLE server = nullptr;
+  std::vector<ModelRecord*> models;
+};
+
+Machine& MachineGet() {
+  static Machine* machine = [] {
+    auto* made = new Machine;
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("kelo-settings-fuzz-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root);
+    KeloPlatformSetRoot(root.string().c_str());
+    std::atexit([] { std::filesystem::remove_all(KeloPlatformGetRoot()); });
+    Require(CreateDirectoryA("c:\\temp", NULL));
+    char host[4096];
+    made->extPath.assign(host, KeloPlatformMapPath(SETTINGS_FILE_EXT_PATH, host, sizeof host));
+    made->publicPath.assign(host, KeloPlatformMapPath(SETTINGS_FILE_PUBLIC_PATH, host, sizeof host));
+
+    Require(OpenPrinterW(nullptr, &made->server, nullptr));
+    struct Form {
+      std::u16string name;
+      SIZEL size;
+    };
+    for (Form form : {Form{u"User 60x40", {60000, 40000}}, Form{u"User 2in x 1in", {50800, 25400}},
+                      Form{u"User wide", {300000, 40000}}, Form{u"User roll 5m", {80000, 5000000}}}) {
+      FORM_INFO_1W info = {FORM_USER, form.name.data(), form.size, {0, 0, form.size.cx, form.size.cy}};
+      Require(AddFormW(made->server, 1, reinterpret_cast<LPBYTE>(&info)));
+    }
+
+    const std::vector<FormValues> forms = {{"Roll Paper 100(mm)x150(mm)", 100000, 150000},
+                                           {"Roll Paper 100(mm)x100(mm)", 100000, 100000},
+                                           {"Roll Paper 80(mm)x50(mm)", 80000, 50000, 1000, 2000, 3000, 4000},
+                                           {"Odd 101.55x50.849", 101550, 50849}};
+    made->models = {
+        ModelBuild(forms, 0x83, 400, 999, 4, 254000),                     // colour raster roll printer
+        ModelBuild({forms[0]}, 0x83, 400, 999, 4, 254000),                // one form only
+        ModelBuild({}, 0x83, 400, 999, 4, 254000),                        // no forms
+        ModelBuild(forms, 0x89, 0, 1, 0, 254000),                         // monochrome, nothing offered
+        ModelBuild(forms, 0x80, 100, 5, 2, 254000),                       // pen plotter
+        ModelBuild({forms[1], {"Roll 5m", 100000, 5000000}, forms[2]}, 0x83, 10000, 999, 4, 15240000),  // beyond 16 bits
+    };
+    return made;
+  }();
+  return *machine;
+}
+
+void FileSet(const std::string& path, bool present, const uint8_t* data, size_t size) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  if (present) std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+LONGLONG Tenths(LONG micrometres) { return (static_cast<LONGLONG>(micrometres) + 50) / 100; }
+
+// A merged record: complete, within the model's limits and the record's rules.
+void Check(const DocumentSettings& out, DWORD result, const ModelRecord* model, const FormList* list, WORD inputExtra) {
+  const DEVMODEW& dm = out.dmPublic;
+  const DWORD complete = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE | DM_COPIES |
+                         DM_YRESOLUTION | DM_PRINTQUALITY | DM_COLOR | DM_MEDIATYPE;
+  const DWORD reportable = complete | DM_FORMNAME | SETTINGS_COLOR_ADJ_REPAIRED;
+  Require((dm.dmFields & complete) == complete && (result & ~reportable) == 0);
+  Require(dm.dmSize == SETTINGS_PUBLIC_SIZE && dm.dmDriverExtra == SETTINGS_PRIVATE_SIZE);
+  Require(dm.dmDeviceName[CCHDEVICENAME - 1] == 0 && dm.dmFormName[CCHFORMNAME - 1] == 0);
+  Require(dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE);
+  Require(dm.dmScale == 100 || (dm.dmScale >= 1 && dm.dmScale <= model->maxScale));
+  Require(dm.dmCopies == 1 || (dm.dmCopies >= 1 && dm.dmCopies <= model->maxCopies));
+  Require(dm.dmYResolution == 300 && dm.dmPrintQuality >= -4 && dm.dmPrintQuality <= -1);
+  Require((model->flags & MODEL_FLAG_COLOR) ? dm.dmColor == 1 || dm.dmColor == 2 : dm.dmColor == 1);
+  Require(dm.dmMediaType >= 1 && dm.dmMediaType <= 11);
+
+  if (dm.dmPaperSize == DMPAPER_USER) {
+    Require(dm.dmPaperWidth >= 508 && dm.dmPaperWidth <= Tenths(model->maxWidth));
+    Require(dm.dmPaperLength >= 254 && dm.dmPaperLength <= Tenths(model->maxLength));
+  } else if (dm.dmPaperSize == 0) {
+    Require(list->count < 2 && dm.dmPaperWidth == 0 && dm.dmPaperLength == 0 && dm.dmFormName[0] == 0);
+  } else {
+    const LONG index = dm.dmPaperSize - SETTINGS_FIRST_FORM_CODE;
+    Require(index >= 0 && static_cast<DWORD>(index) < list->count);
+    const FormListEntry& entry = list->entries[index];
+    Require(dm.dmPaperWidth == FormTenths(entry.size.cx) && dm.dmPaperLength == FormTenths(entry.size.cy));
+    Require((dm.dmFields & DM_FORMNAME) != 0 && std::memcmp(dm.dmFormName, entry.name, 31 * sizeof(WCHAR)) == 0);
+  }
+
+  const KeloprnExtT& ext = out.ext;
+  Require(ext.CutPos <= 2 && ext.cutPages <= 1000 && ext.CutMode <= 2 && ext.PageKinds <= 2 && ext.PageGap <= 10000);
+  const LONG shorter = dm.dmPaperWidth < dm.dmPaperLength ? dm.dmPaperWidth : dm.dmPaperLength;
+  for (DWORD margin : ext.Margin) Require(margin == 0 || static_cast<LONGLONG>(margin) * 3 <= static_cast<LONGLONG>(shorter) * 10);
+  Require(ext.Unit <= 1 && ext.Mirror <= 1 && ext.Img_180 <= 1);
+  Require(ext.ScaleMode == 0 || ext.ScaleMode == 2 || (ext.ScaleMode >= 50 && ext.ScaleMode <= 100));
+  for (LONG value : {ext.ColorR, ext.ColorG, ext.ColorB, ext.Bright, ext.Contrast}) Require(value >= -100 && value <= 100);
+  Require(ext.Mono <= 1 && ext.CmsMode <= 2 && ext.CmsProfile[sizeof ext.CmsProfile - 1] == '\0');
+
+  if (inputExtra == SETTINGS_PRIVATE_SIZE && out.PrivSignature == SETTINGS_PRIV_SIGNATURE &&
+      out.PrivVersion == SETTINGS_PRIV_VERSION) {
+    const SettingsColorAdjustment& adjustment = out.ColorAdj;
+    Require(out.PrivFlags <= 7 && adjustment.caSize == 24 && adjustment.caIlluminantIndex <= 8);
+    for (WORD gamma : {adjustment.caRedGamma, adjustment.caGreenGamma, adjustment.caBlueGamma}) Require(gamma >= 1344 && gamma <= 65000);
+    Require(adjustment.caReferenceBlack <= 4000 && adjustment.caReferenceWhite >= 6000 && adjustment.caReferenceWhite <= 10000);
+    for (SHORT value : {adjustment.caContrast, adjustment.caBrightness, adjustment.caColorfulness, adjustment.caRedGreenTint}) {
+      Require(value >= -100 && value <= 100);
+    }
+  }
+}
+
+WORD Get16(const std::vector<uint8_t>& bytes, size_t at) { return static_cast<WORD>(bytes[at] | (bytes[at + 1] << 8)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  Machine& machine = MachineGet();
+  const uint8_t switches = data[0];
+  const size_t extSize = std::min<size_t>((data[1] | (data[2] << 8)) % 700, size - 4);
+  const size_t publicSize = std::min<size_t>(data[3] % 80, size - 4 - extSize);
+  const uint8_t* ext = data + 4;
+  const uint8_t* publicFields = ext + extSize;
+  const uint8_t* record = publicFields + publicSize;
+  const size_t recordSize = size - 4 - extSize - publicSize;
+
+  FileSet(machine.extPath, switches & 1, ext, extSize);
+  FileSet(machine.publicPath, switches & 2, publicFields, publicSize);
+  HANDLE printer = (switches & 4) ? machine.server : nullptr;
+  const ModelRecord* model = machine.models[(switches >> 3) % machine.models.size()];
+
+  // The record as long as its header says: the merge may read exactly that much.
+  std::vector<uint8_t> header(72, 0);
+  std::memcpy(header.data(), record, std::min<size_t>(recordSize, header.size()));
+  const size_t declared = std::max<size_t>(header.size(), size_t{Get16(header, 68)} + Get16(header, 70));
+  std::vector<uint8_t> in(declared, 0);
+  std::memcpy(in.data(), record, std::min(recordSize, declared));
+
+  FormList* list = FormListBuild(printer, model, TRUE);
+  Require(list != nullptr);
+  DocumentSettings out;
+  const DWORD result = MergeSettings(printer, model, reinterpret_cast<const DEVMODEW*>(in.data()), &out);
+  Check(out, result, model, list, Get16(header, 70));
+  Require(std::filesystem::exists(machine.extPath));
+
+  // A merged record merges again into one that is as sound.
+  DocumentSettings again;
+  Check(again, MergeSettings(printer, model, &out.dmPublic, &again), model, list, SETTINGS_PRIVATE_SIZE);
+
+  // The same bytes converted into a full record first.
+  DocumentSettings converted;
+  std::memcpy(&converted, &out, sizeof converted);
+  if (ConvertSettings(reinterpret_cast<const DEVMODEW*>(in.data()), &converted.dmPublic) > 0) {
+    Require(converted.dmPublic.dmSize == SETTINGS_PUBLIC_SIZE && converted.dmPublic.dmDriverExtra == SETTINGS_PRIVATE_SIZE);
+    Check(again, MergeSettings(printer, model, &converted.dmPublic, &again), model, list, SETTINGS_PRIVATE_SIZE);
+  }
+  FormListFree(list);
+  return 0;
+}
