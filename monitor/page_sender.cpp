@@ -22,19 +22,25 @@ JOB_INFO_1W* JobInfoRead(PortContext* port) {
   return reinterpret_cast<JOB_INFO_1W*>(port->jobInfo);
 }
 
+// The job's status text in the log's 8-bit characters, cut to fit `text`.
+void StatusTextNarrow(LPCWSTR status, char (&text)[kStatusTextMax]) {
+  text[0] = '\0';
+  if (!status) return;
+  // At most 3 bytes a UTF-16 unit, so the characters taken always fit.
+  constexpr int kUnitsMax = (kStatusTextMax - 1) / 3;
+  const int length = lstrlenW(status);
+  const int converted = WideCharToMultiByte(CP_ACP, 0, status, length < kUnitsMax ? length : kUnitsMax, text, kStatusTextMax - 1, NULL, NULL);
+  text[converted > 0 ? converted : 0] = '\0';
+}
+
 // Logs a change of the job's status; TRUE when the user deleted the job.
 BOOL JobIsDeleted(PortContext* port) {
   const JOB_INFO_1W* job = JobInfoRead(port);
   if (!job) return FALSE;
   const DWORD old = lastJobStatus.exchange(job->Status);
   if (old != job->Status) {
-    char text[kStatusTextMax] = "";
-    if (job->pStatus) {
-      const int length = lstrlenW(job->pStatus);
-      const int converted = WideCharToMultiByte(CP_ACP, 0, job->pStatus, length < kStatusTextMax / 4 ? length : kStatusTextMax / 4,
-                                                text, kStatusTextMax - 1, NULL, NULL);
-      text[converted > 0 ? converted : 0] = '\0';
-    }
+    char text[kStatusTextMax];
+    StatusTextNarrow(job->pStatus, text);
     MonLog("SendToPrinter Status %d -> %d (%s)\n", static_cast<int>(old), static_cast<int>(job->Status), text);
   }
   return (job->Status & JOB_STATUS_DELETING) != 0;

@@ -34,12 +34,14 @@ void HeaderComplete(PortContext* port) {
   }
   if (header.DataLength > PAGE_DATA_LENGTH_MAX) {
     MonLog("Page Size Error:%08x Max:%08x\n", header.DataLength, PAGE_DATA_LENGTH_MAX);
-    return PageRefuse(port);
+    PageRefuse(port);
+    return;
   }
   PageNode* page = PageNodeCreate(port, port->header, header.DataLength);
   if (!page) {
     MonLog("Page Memory Error:%08x\n", header.DataLength);
-    return PageRefuse(port);
+    PageRefuse(port);
+    return;
   }
   port->currentPage = page;
   if (page->dataLength == 0) PageComplete(port, page);

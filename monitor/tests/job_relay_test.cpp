@@ -259,6 +259,8 @@ TEST_F(JobRelay, ADeletedJobStopsTheSenderWithinAPollAndLaterWritesFail) {
   // One poll may have been under way when the job was deleted; the next one sees it.
   EXPECT_LE(LogCount("PrintStatus:") - pollsBefore, 2) << LogText();
   EXPECT_TRUE(LogContains("(th)SendToPrinter Ret:-100")) << LogText();
+  // The job went from spooling (0x8) to spooling and deleting (0x4).
+  EXPECT_TRUE(Logged("SendToPrinter Status 8 -> 12 ()")) << LogText();
 
   DWORD written = 99;
   SetLastError(0);
