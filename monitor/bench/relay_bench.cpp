@@ -78,6 +78,9 @@ class BenchPrinter {
     kelo::sim::PrinterConfig config;
     config.pagesPerMinute = 60000;
     config.memoryBytes = 512u << 20;
+    // Supplies that never run out, however long the run.
+    config.rollLengthUm = 1'000'000'000'000;
+    config.inkCapacity = 1'000'000'000'000'000;
     return config;
   }
 
@@ -282,9 +285,12 @@ void BM_StreamIntoPages(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 
-// A 4 x 6 inch label at 300 dpi and a 2 x 1 inch one.
-BENCHMARK(BM_RelayThroughMyWritePort)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainDeviceWrites)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond)->UseRealTime();
+// A 4 x 6 inch label at 300 dpi and a 2 x 1 inch one. The machine is shared: the median of
+// three runs of at least two seconds each.
+BENCHMARK(BM_RelayThroughMyWritePort)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainDeviceWrites)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StreamIntoPages)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond);
 
 }  // namespace
