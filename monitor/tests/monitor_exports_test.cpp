@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kelo_platform.h"
 #include "monitor_exports_fixture.h"
 #include "protocol/device_packet.h"
 
@@ -43,6 +44,17 @@ TEST_F(MonitorExports, InitialisationHandsOverTheTableAndTheMonitorHandle) {
   EXPECT_TRUE(Logged("MyShutdown")) << LogText();
 }
 
+TEST_F(MonitorExports, ASocketLibraryThatDoesNotStartGivesNoTable) {
+  KeloPlatformSetSocketsReady(FALSE);
+  const MONITOR2* table = Initialize();
+  KeloPlatformSetSocketsReady(TRUE);
+  EXPECT_FALSE(table);
+  EXPECT_TRUE(Logged("Can't Initialize WinSock")) << LogText();
+  EXPECT_FALSE(LoggedStart("InitializePrinttMonitor2 Mon New:")) << LogText();
+  // Nothing was kept of the failed attempt: the next one starts from the beginning and succeeds.
+  ASSERT_TRUE(Initialize());
+}
+
 TEST_F(MonitorExports, TheLogIsNamedByTheLoadTimeAndEveryLineIsStamped) {
   const std::string name = LogFileName();
   EXPECT_TRUE(name == LogName(loadedBefore_) || name == LogName(loadedAfter_)) << name;
@@ -57,6 +69,7 @@ TEST_F(MonitorExports, TheLogIsNamedByTheLoadTimeAndEveryLineIsStamped) {
   for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_search(line, stamp)) << line;
   EXPECT_GE(count, 2);
   // Each load starts a file of its own, named by its own time.
+  table_->pfnShutdown(monitorHandle_);
   ASSERT_TRUE(FreeLibrary(module_));
   module_ = nullptr;
   table_ = nullptr;
