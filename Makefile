@@ -1,7 +1,7 @@
 # Front door of the build. PRESET picks the CMake preset (default, asan).
 PRESET ?= default
 
-.PHONY: deps build test mingw clean
+.PHONY: deps build test bench mingw clean
 
 deps:
 	./scripts/install-deps.sh
@@ -12,6 +12,12 @@ build:
 
 test: build
 	ctest --preset $(PRESET)
+
+# Benchmarks are programs of their own, built with the default preset and run one by one.
+bench:
+	cmake --preset default
+	cmake --build --preset default
+	@for program in build/default/bench/*; do echo "== $$program"; "$$program" || exit 1; done
 
 # Cross-build of the system's folders for Windows x64.
 mingw:

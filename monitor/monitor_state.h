@@ -1,10 +1,10 @@
 // What the monitor keeps for the whole process and for each opened port.
 #pragma once
 
+#include "job/page_record.h"
 #include "win32.h"
 
 #define MONITOR_HANDLE_VALUE 1234
-#define PAGE_HEADER_SIZE 128
 #define JOB_INFO_BUFFER_SIZE 4096
 
 // Created by InitializePrintMonitor2, closed by MyShutdown.
@@ -39,5 +39,10 @@ typedef struct _PortContext {
   DWORD pagesSent;
   CRITICAL_SECTION queueLock;
   HANDLE senderThread;
-  BYTE jobInfo[JOB_INFO_BUFFER_SIZE];
+  BYTE jobInfo[JOB_INFO_BUFFER_SIZE];  // a JOB_INFO_1W and its strings
+  // 1 once the stream held a page this printer cannot take (too long, or no memory for it);
+  // written by MyWritePort, read by the sender when it finds the queue empty.
+  DWORD pageError;
 } PortContext;
+
+static_assert(offsetof(PortContext, jobInfo) % alignof(JOB_INFO_1W) == 0);

@@ -7,6 +7,9 @@
 #include "monitor_entries.h"
 #include "monitor_log.h"
 #include "monitor_state.h"
+#include "page_queue.h"
+#include "page_sender.h"
+#include "page_stream.h"
 #include "printer_command.h"
 #include "protocol/device_packet.h"
 
@@ -31,6 +34,25 @@ void DocumentRelease(PortContext* port) {
   if (port->printer) ClosePrinter(port->printer);
   port->device = NULL;
   port->printer = NULL;
+}
+
+// Lets the sender send what is queued (unless it stopped), waits for it to end and leaves
+// the queue empty with the page semaphore at zero.
+void SenderFinish(PortContext* port) {
+  if (port->senderThread) {
+    if (SenderErrorGet(port) == 0) ReleaseSemaphore(port->pageSemaphore, 1, NULL);
+    WaitForSingleObject(port->senderThread, INFINITE);
+    CloseHandle(port->senderThread);
+    port->senderThread = NULL;
+  }
+  PageQueueDiscard(port);
+}
+
+// Ends a document the spooler never ended, before the port starts another or closes.
+void DocumentAbandon(PortContext* port) {
+  PageStreamDiscard(port);
+  SenderFinish(port);
+  DocumentRelease(port);
 }
 
 }  // namespace
@@ -73,7 +95,7 @@ BOOL WINAPI MyStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD
   MonLog("%s pfnStart Ret:%d\n", "MyStartDocPort", started);
   if (!started) return FALSE;
 
-  DocumentRelease(port);  // a document the spooler never ended gives way to this one
+  DocumentAbandon(port);
   PRINTER_DEFAULTSW defaults = {NULL, NULL, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(pPrinterName, &port->printer, &defaults)) {
     port->printer = NULL;
@@ -98,6 +120,8 @@ BOOL WINAPI MyStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD
   port->device = device;
   port->headerFill = 0;
   port->senderError = 0;
+  port->pageError = 0;
+  port->pagesSent = 0;  // the printed-page count the spooler sees is this document's
   port->jobId = JobId;
 
   PrinterStatusRecord status;
@@ -116,7 +140,14 @@ BOOL WINAPI MyStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD
   HANDLE token = RevertToPrinterSelf();
   const BOOL set = PrinterStatusSet(port->printer, PRINTER_STATUS_OFFLINE);
   MonLog("(sd)SetPrinter Ret:%d L:%d\n", set, static_cast<int>(GetLastError()));
+  port->senderThread = CreateThread(NULL, 0, SendToPrinter, port, 0, NULL);
+  const DWORD threadError = GetLastError();
+  if (!port->senderThread) PrinterStatusSet(port->printer, PRINTER_STATUS_WAITING);
   ImpersonatePrinterClient(token);
+  if (!port->senderThread) {
+    DocumentRelease(port);
+    return Fail(threadError);
+  }
   return TRUE;
 }
 
@@ -124,21 +155,14 @@ BOOL WINAPI MyEndDocPort(HANDLE hPort) {
   MonLog("%s\n", "MyEndDocPort");
   auto* port = static_cast<PortContext*>(hPort);
   if (!port) return Fail(ERROR_INVALID_HANDLE);
+  PageStreamDiscard(port);
   if (port->portMonitorTable.pfnEndDocPort) {
     const BOOL ended = port->portMonitorTable.pfnEndDocPort(port->portMonitorHandle);
     MonLog("EndDocPort Ret:%d Err:%d\n", ended, static_cast<int>(GetLastError()));
   }
   if (!port->device) return TRUE;  // no document of ours was started
 
-  if (port->senderError == 0) ReleaseSemaphore(port->pageSemaphore, 1, NULL);
-  if (port->senderThread) {
-    WaitForSingleObject(port->senderThread, INFINITE);
-    CloseHandle(port->senderThread);
-    port->senderThread = NULL;
-  }
-  while (WaitForSingleObject(port->pageSemaphore, 0) == WAIT_OBJECT_0) {
-  }
-
+  SenderFinish(port);
   if (port->senderError == 0) {
     const BOOL ejected = SetJobW(port->printer, port->jobId, 0, NULL, JOB_CONTROL_LAST_PAGE_EJECTED);
     MonLog("SetJob Ret:%d Err:%d\n", ejected, static_cast<int>(GetLastError()));
@@ -160,7 +184,7 @@ BOOL WINAPI MyClosePort(HANDLE hPort) {
   auto* port = static_cast<PortContext*>(hPort);
   if (!port) return Fail(ERROR_INVALID_HANDLE);
   if (port->portMonitorTable.pfnClosePort) port->portMonitorTable.pfnClosePort(port->portMonitorHandle);
-  DocumentRelease(port);
+  DocumentAbandon(port);
   CloseHandle(port->pageSemaphore);
   DeleteCriticalSection(&port->queueLock);
   CloseHandle(port->ioEvent);

@@ -36,11 +36,15 @@ class PrinterMachineTest : public kelo::testing::MachineTest {
     kelo::testing::MachineTest::TearDown();
   }
 
-  // Starts a virtual printer and registers it on USB port `port` with `description`.
-  kelo::sim::VirtualPrinter* PrinterPlug(DWORD port, const std::string& serial, const std::string& description = kMakerDescription) {
+  // Starts a virtual printer and registers it on USB port `port` with `description`; it runs
+  // with `config`, on `clock` when one is given.
+  kelo::sim::VirtualPrinter* PrinterPlug(DWORD port, const std::string& serial, const std::string& description = kMakerDescription,
+                                         const kelo::sim::PrinterConfig& config = {}, kelo::sim::Clock* clock = nullptr) {
     kelo::sim::VirtualPrinterOptions options;
     options.socketPath = root() + "/" + serial + ".sock";
     options.outputDir = root() + "/" + serial + ".out";
+    options.config = config;
+    options.clock = clock;
     options.log = [](std::string_view) {};
     std::string error;
     auto printer = kelo::sim::VirtualPrinter::Start(options, &error);
