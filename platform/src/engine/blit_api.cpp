@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/brush_color.h"
 #include "engine/clip_area.h"
 #include "engine/raster_paint.h"
 #include "engine/surface.h"
@@ -26,15 +27,6 @@ RECTL RectMoved(const RECTL& rect, int64_t dx, int64_t dy) {
 }
 
 bool WellOrdered(const RECTL& rect) { return rect.left <= rect.right && rect.top <= rect.bottom; }
-
-// The pattern colour of a call that uses one; false with the last error when there is none
-// the engine can paint with.
-bool SolidPattern(const BRUSHOBJ* pbo, ULONG* color) {
-  if (!pbo) return BlitFail(ERROR_INVALID_PARAMETER);
-  if (pbo->iSolidColor == 0xFFFFFFFF) return BlitFail(ERROR_NOT_SUPPORTED);  // pattern brushes are not drawn
-  *color = pbo->iSolidColor;
-  return true;
-}
 
 BOOL SourceBlit(Surface& target, const RECTL& clipped, const RECTL& targetRect, BYTE rop3, ULONG pattern, SURFOBJ* psoSrc, XLATEOBJ* pxlo,
                 const POINTL* pptlSrc) {
@@ -72,9 +64,9 @@ KELO_IMPORT BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, 
   const BYTE rop3 = static_cast<BYTE>(rop4 & 0xFF);
   if ((rop4 >> 8) != rop3) return BlitFail(ERROR_NOT_SUPPORTED);
   ULONG pattern = 0;
-  if (Rop3UsesPattern(rop3) && !SolidPattern(pbo, &pattern)) return FALSE;
+  if (Rop3UsesPattern(rop3) && !BrushSolidColor(pbo, &pattern)) return FALSE;
   RECTL clipped;
-  if (!ClipArea(pco, target->Pixels().Bounds(), &clipped)) return FALSE;
+  if (!ClipAreaResolve(pco, target->Pixels().Bounds(), &clipped)) return FALSE;
   clipped = RectIntersect(clipped, *prclTrg);
   if (Rop3UsesSource(rop3)) return SourceBlit(*target, clipped, *prclTrg, rop3, pattern, psoSrc, pxlo, pptlSrc);
   if (!RectEmpty(clipped)) RasterFill(target->Pixels(), clipped, rop3, pattern);

@@ -9,7 +9,7 @@ RECTL RectIntersect(const RECTL& a, const RECTL& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-bool ClipArea(const CLIPOBJ* pco, const RECTL& surfaceBounds, RECTL* area) {
+bool ClipAreaResolve(const CLIPOBJ* pco, const RECTL& surfaceBounds, RECTL* area) {
   *area = surfaceBounds;
   if (!pco || pco->iDComplexity == DC_TRIVIAL) return true;
   if (pco->iDComplexity != DC_RECT) {

@@ -6,7 +6,7 @@
 namespace kelo::platform {
 
 // False with the last error for a clip the engine cannot follow (a complex region).
-bool ClipArea(const CLIPOBJ* pco, const RECTL& surfaceBounds, RECTL* area);
+bool ClipAreaResolve(const CLIPOBJ* pco, const RECTL& surfaceBounds, RECTL* area);
 
 RECTL RectIntersect(const RECTL& a, const RECTL& b);
 inline bool RectEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }

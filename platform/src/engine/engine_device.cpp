@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "win32/spool.h"
 #include "win32/errors.h"
+#include "win32/spool.h"
 
 namespace kelo::platform {
 namespace {

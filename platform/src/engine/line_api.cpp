@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/brush_color.h"
 #include "engine/clip_area.h"
 #include "engine/coordinate_limit.h"
 #include "engine/raster_op.h"
@@ -45,14 +46,15 @@ KELO_IMPORT BOOL APIENTRY EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, L
   auto surface = SurfaceFromObject(pso);
   if (!surface) return FALSE;
   BYTE rop3;
-  if (!pbo || !Rop3FromMix(mix & 0xFF, &rop3)) return LineFail(ERROR_INVALID_PARAMETER);
-  if (pbo->iSolidColor == 0xFFFFFFFF) return LineFail(ERROR_NOT_SUPPORTED);
+  if (!Rop3FromMix(mix & 0xFF, &rop3)) return LineFail(ERROR_INVALID_PARAMETER);
+  ULONG color;
+  if (!BrushSolidColor(pbo, &color)) return FALSE;
   if (!CoordinateInRange(x1) || !CoordinateInRange(y1) || !CoordinateInRange(x2) || !CoordinateInRange(y2)) {
     return LineFail(ERROR_INVALID_PARAMETER);
   }
   const PixelView pixels = surface->Pixels();
   RECTL area;
-  if (!ClipArea(pco, pixels.Bounds(), &area)) return FALSE;
+  if (!ClipAreaResolve(pco, pixels.Bounds(), &area)) return FALSE;
   if (RectEmpty(area)) return TRUE;
 
   const int64_t dx = static_cast<int64_t>(x2) - x1;
@@ -73,7 +75,7 @@ KELO_IMPORT BOOL APIENTRY EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, L
     const int64_t y = xMajor ? y1 + sy * RoundedRatio(k * ady, adx) : y1 + sy * k;
     if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) continue;
     BYTE* pixel = pixels.At(static_cast<LONG>(x), static_cast<LONG>(y));
-    PixelWrite(pixel, bpp, Rop3Apply(rop3, pbo->iSolidColor, 0, PixelRead(pixel, bpp)));
+    PixelWrite(pixel, bpp, Rop3Apply(rop3, color, 0, PixelRead(pixel, bpp)));
   }
   return TRUE;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/clip_area.h"
-#include "engine/coordinate_limit.h"
 #include "engine/color_xlate.h"
+#include "engine/coordinate_limit.h"
 #include "engine/pixel_view.h"
 #include "engine/surface.h"
 #include "win32/errors.h"
@@ -65,7 +65,7 @@ KELO_IMPORT BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFO
   const RECTL sourceRect = Ordered(*prclSrc);
   if (RectEmpty(targetRect) || RectEmpty(sourceRect)) return TRUE;
   RECTL area;
-  if (!ClipArea(pco, target->Pixels().Bounds(), &area)) return FALSE;
+  if (!ClipAreaResolve(pco, target->Pixels().Bounds(), &area)) return FALSE;
   area = RectIntersect(area, targetRect);
   if (RectEmpty(area)) return TRUE;
 

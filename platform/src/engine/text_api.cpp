@@ -4,6 +4,7 @@
 // as paths, and strings without a GLYPHPOS array, are not drawn.
 #include <algorithm>
 
+#include "engine/brush_color.h"
 #include "engine/clip_area.h"
 #include "engine/raster_paint.h"
 #include "engine/surface.h"
@@ -16,19 +17,6 @@ namespace {
 BOOL TextFail(DWORD error) {
   SetLastError(error);
   return FALSE;
-}
-
-bool SolidColor(const BRUSHOBJ* pbo, ULONG* color) {
-  if (!pbo) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  if (pbo->iSolidColor == 0xFFFFFFFF) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return false;
-  }
-  *color = pbo->iSolidColor;
-  return true;
 }
 
 void GlyphDraw(const PixelView& pixels, const RECTL& area, const GLYPHPOS& position, BYTE rop3, ULONG color) {
@@ -70,11 +58,11 @@ KELO_IMPORT BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIP
   BYTE rop3;
   if (!Rop3FromMix(mix & 0xFF, &rop3)) return TextFail(ERROR_INVALID_PARAMETER);
   ULONG foreground = 0, opaque = 0;
-  if (!SolidColor(pboFore, &foreground)) return FALSE;
-  if (prclOpaque && !SolidColor(pboOpaque, &opaque)) return FALSE;
+  if (!BrushSolidColor(pboFore, &foreground)) return FALSE;
+  if (prclOpaque && !BrushSolidColor(pboOpaque, &opaque)) return FALSE;
   const PixelView pixels = surface->Pixels();
   RECTL area;
-  if (!ClipArea(pco, pixels.Bounds(), &area)) return FALSE;
+  if (!ClipAreaResolve(pco, pixels.Bounds(), &area)) return FALSE;
 
   if (prclOpaque) RectPaint(pixels, area, *prclOpaque, 0xF0, opaque);
   for (ULONG i = 0; i < pstro->cGlyphs; ++i) GlyphDraw(pixels, area, pstro->pgp[i], rop3, foreground);

@@ -4,8 +4,8 @@
 #include "gdi/device_enable.h"
 #include "gdi/document.h"
 #include "gdi/printer_query.h"
-#include "win32/spool.h"
 #include "win32/errors.h"
+#include "win32/spool.h"
 
 using namespace kelo::platform;
 

@@ -81,7 +81,7 @@ KELO_IMPORT int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidt
     if (Rop3UsesPattern(rop3)) {
       COLORREF color;
       if (!DeviceContextBrushColor(dc, &color)) return rows;
-      brush = SolidBrush(dc, color);
+      brush = BrushFromColor(dc, color);
     }
 
     EngineXlate xlate(source.Colors(), dc.deviceColors);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "win32/spool.h"
 #include "win32/errors.h"
+#include "win32/spool.h"
 
 namespace kelo::platform {
 namespace {

@@ -20,7 +20,7 @@ bool DrawTargetGet(const DeviceContext& dc, const RECTL& extent, DrawTarget* tar
   return true;
 }
 
-BRUSHOBJ SolidBrush(const DeviceContext& dc, COLORREF color) {
+BRUSHOBJ BrushFromColor(const DeviceContext& dc, COLORREF color) {
   BRUSHOBJ brush{};
   brush.iSolidColor = DeviceContextColor(dc, color);
   return brush;

@@ -30,6 +30,6 @@ BOOL RouteTextOut(const DeviceContext& dc, DrawTarget& target, STROBJ* text, FON
                   BRUSHOBJ* opaque, MIX mix);
 
 // A solid brush of the device colour for a program's colour.
-BRUSHOBJ SolidBrush(const DeviceContext& dc, COLORREF color);
+BRUSHOBJ BrushFromColor(const DeviceContext& dc, COLORREF color);
 
 }  // namespace kelo::platform

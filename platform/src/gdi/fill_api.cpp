@@ -28,7 +28,7 @@ bool RectFromCorners(int64_t x1, int64_t y1, int64_t x2, int64_t y2, RECTL* rect
 
 BOOL RectPaint(const DeviceContext& dc, DrawTarget& target, RECTL rect, COLORREF color) {
   if (RectEmpty(rect)) return TRUE;
-  BRUSHOBJ brush = SolidBrush(dc, color);
+  BRUSHOBJ brush = BrushFromColor(dc, color);
   return RouteBitBlt(dc, target, nullptr, nullptr, &rect, nullptr, &brush, 0xF0F0);
 }
 
@@ -49,7 +49,7 @@ KELO_IMPORT BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     if (Rop3UsesPattern(rop3)) {
       COLORREF color;
       if (!DeviceContextBrushColor(dc, &color)) return TRUE;
-      brush = SolidBrush(dc, color);
+      brush = BrushFromColor(dc, color);
     }
     if (RectEmpty(rect)) return TRUE;
     DrawTarget target;

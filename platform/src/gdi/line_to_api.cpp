@@ -32,7 +32,7 @@ KELO_IMPORT BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     RECTL bounds = {std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1};
     DrawTarget target;
     if (!DrawTargetGet(dc, bounds, &target)) return FALSE;
-    BRUSHOBJ pen = SolidBrush(dc, color);
+    BRUSHOBJ pen = BrushFromColor(dc, color);
     return RouteLineTo(dc, target, &pen, from, to, &bounds, R2_COPYPEN | (R2_COPYPEN << 8));
   });
 }

@@ -93,8 +93,8 @@ KELO_IMPORT BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c)
     font.cxMax = static_cast<ULONG>(cellWidth);
     font.flFontType = FO_TYPE_RASTER;
     font.sizLogResPpi = {static_cast<LONG>(dc.gdiInfo.ulLogPixelsX), static_cast<LONG>(dc.gdiInfo.ulLogPixelsY)};
-    BRUSHOBJ foreground = SolidBrush(dc, dc.textColor);
-    BRUSHOBJ background = SolidBrush(dc, dc.backgroundColor);
+    BRUSHOBJ foreground = BrushFromColor(dc, dc.textColor);
+    BRUSHOBJ background = BrushFromColor(dc, dc.backgroundColor);
     const bool opaque = dc.backgroundMode == OPAQUE;
     return RouteTextOut(dc, target, &text, &font, opaque ? &box : nullptr, &foreground, opaque ? &background : nullptr,
                         R2_COPYPEN | (R2_COPYPEN << 8));
