@@ -308,7 +308,8 @@ TEST(StretchBlt, TheClipCutsTheScaledPicture) {
   const RECTL clipRect = {3, 1, 6, 7};
   CLIPOBJ clip = RectClip(clipRect);
   ASSERT_TRUE(EngStretchBlt(target.so(), source.so(), nullptr, &clip, nullptr, nullptr, nullptr, &dest, &from, nullptr, HALFTONE));
-  ExpectPixels(target, before, [&](LONG x, LONG y, ULONG old) { return Inside(x, y, clipRect) ? TestBitmap::Distinct(x / 4, y / 4, 1) : old; });
+  ExpectPixels(target, before,
+               [&](LONG x, LONG y, ULONG old) { return Inside(x, y, clipRect) ? TestBitmap::Distinct(x / 4, y / 4, 1) : old; });
 }
 
 TEST(StretchBlt, RefusesMasksModesAndCoordinatesItCannotDraw) {
@@ -316,7 +317,8 @@ TEST(StretchBlt, RefusesMasksModesAndCoordinatesItCannotDraw) {
   TestBitmap target(4, 4);
   RECTL dest = {0, 0, 4, 4}, from = {0, 0, 2, 2};
   SetLastError(0);
-  EXPECT_FALSE(EngStretchBlt(target.so(), source.so(), source.so(), nullptr, nullptr, nullptr, nullptr, &dest, &from, nullptr, COLORONCOLOR));
+  EXPECT_FALSE(
+      EngStretchBlt(target.so(), source.so(), source.so(), nullptr, nullptr, nullptr, nullptr, &dest, &from, nullptr, COLORONCOLOR));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
   for (ULONG mode : {0u, 5u}) {
     SetLastError(0);

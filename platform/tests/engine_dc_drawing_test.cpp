@@ -101,7 +101,8 @@ void DrawEverything(HDC hdc) {
 
 TEST_F(DrawingTest, HookedCallsGoToTheDriverTheOthersToTheEngineWithTheSamePixels) {
   const DriverPage hooked = PagePrint(DrawEverything);
-  EXPECT_EQ(DrawingCalls(), (std::vector<std::string>{"bitblt 0000", "copybits", "stretchblt 1", "bitblt 6666", "lineto 0 10 30 12", "textout 2"}));
+  EXPECT_EQ(DrawingCalls(),
+            (std::vector<std::string>{"bitblt 0000", "copybits", "stretchblt 1", "bitblt 6666", "lineto 0 10 30 12", "textout 2"}));
   DriverCallsClear();
   DriverHooks(0);
   const DriverPage engineOnly = PagePrint(DrawEverything);

@@ -1,7 +1,8 @@
 #include "engine/clip_area.h"
-#include "win32/errors.h"
 
 #include <algorithm>
+
+#include "win32/errors.h"
 
 namespace kelo::platform {
 

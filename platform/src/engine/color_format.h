@@ -10,9 +10,11 @@
 namespace kelo::platform {
 
 struct ColorFormat {
-  ULONG mode = PAL_BGR;                      // PAL_INDEXED, PAL_BITFIELDS, PAL_RGB or PAL_BGR
-  ULONG red = 0xFF0000, green = 0xFF00, blue = 0xFF;  // the fields of the direct modes
-  std::vector<ULONG> colors;                 // PAL_INDEXED only
+  ULONG mode = PAL_BGR;  // PAL_INDEXED, PAL_BITFIELDS, PAL_RGB or PAL_BGR
+  ULONG red = 0xFF0000;  // the fields of the direct modes
+  ULONG green = 0x00FF00;
+  ULONG blue = 0x0000FF;
+  std::vector<ULONG> colors;  // PAL_INDEXED only
 };
 
 // Blue in the low byte: the order of 24- and 32-bit bitmaps.

@@ -1,8 +1,9 @@
 #include "engine/color_xlate.h"
-#include "win32/errors.h"
 
 #include <mutex>
 #include <unordered_map>
+
+#include "win32/errors.h"
 
 namespace kelo::platform {
 namespace {

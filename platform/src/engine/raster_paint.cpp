@@ -8,8 +8,9 @@ namespace {
 
 // One row of the area in the pattern colour, for copying into every row.
 std::vector<BYTE> SolidRow(LONG width, int bytesPerPixel, ULONG color) {
-  std::vector<BYTE> row(static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel));
-  for (LONG x = 0; x < width; ++x) PixelWrite(row.data() + static_cast<size_t>(x) * static_cast<size_t>(bytesPerPixel), bytesPerPixel, color);
+  const size_t step = static_cast<size_t>(bytesPerPixel);
+  std::vector<BYTE> row(static_cast<size_t>(width) * step);
+  for (size_t at = 0; at < row.size(); at += step) PixelWrite(row.data() + at, bytesPerPixel, color);
   return row;
 }
 

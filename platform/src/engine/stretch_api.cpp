@@ -72,7 +72,8 @@ KELO_IMPORT BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFO
   PixelView from = source->Pixels();
   const std::vector<LONG> columns =
       AxisSamples(prclDest->left, prclDest->right, prclSrc->left, prclSrc->right, area.left, area.right, from.width);
-  const std::vector<LONG> rows = AxisSamples(prclDest->top, prclDest->bottom, prclSrc->top, prclSrc->bottom, area.top, area.bottom, from.height);
+  const std::vector<LONG> rows =
+      AxisSamples(prclDest->top, prclDest->bottom, prclSrc->top, prclSrc->bottom, area.top, area.bottom, from.height);
   // Reading a surface while writing it needs the source as it was.
   PixelCopy copy;
   if (source.get() == target.get()) {

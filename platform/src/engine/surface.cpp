@@ -1,11 +1,12 @@
 #include "engine/surface.h"
-#include "win32/errors.h"
 
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+
+#include "win32/errors.h"
 
 namespace kelo::platform {
 namespace {

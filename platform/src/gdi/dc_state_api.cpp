@@ -39,7 +39,8 @@ KELO_IMPORT COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
 }
 
 KELO_IMPORT COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.backgroundColor, color); });
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID),
+                          [&](DeviceContext& dc) { return std::exchange(dc.backgroundColor, color); });
 }
 
 KELO_IMPORT int WINAPI SetBkMode(HDC hdc, int mode) {

@@ -31,7 +31,8 @@ T Record(const std::vector<BYTE>& buffer) {
 }  // namespace
 
 std::optional<std::u16string> PrinterDriverPath(HANDLE printer) {
-  auto buffer = SpoolerQuery([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterDriverW(printer, nullptr, 2, data, size, needed); });
+  auto buffer =
+      SpoolerQuery([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterDriverW(printer, nullptr, 2, data, size, needed); });
   if (!buffer || buffer->size() < sizeof(DRIVER_INFO_2W)) return std::nullopt;
   const auto info = Record<DRIVER_INFO_2W>(*buffer);
   if (!info.pDriverPath || !*info.pDriverPath) {

@@ -36,7 +36,8 @@ GlyphPicture GlyphPictureMake(char16_t character, int scale) {
   for (LONG y = 0; y < height; ++y) {
     BYTE* row = glyph->aj + rowBytes * static_cast<size_t>(y);
     for (LONG x = 0; x < width; ++x) {
-      if ((rows[static_cast<size_t>(y / scale)] >> (kGlyphWidth - 1 - x / scale)) & 1) row[x / 8] = static_cast<BYTE>(row[x / 8] | (0x80 >> (x % 8)));
+      const bool set = (rows[static_cast<size_t>(y / scale)] >> (kGlyphWidth - 1 - x / scale)) & 1;
+      if (set) row[x / 8] = static_cast<BYTE>(row[x / 8] | (0x80 >> (x % 8)));
     }
   }
   picture.def.pgb = glyph;

@@ -56,7 +56,9 @@ void Log(const char* format, ...) {
 }
 
 void Narrow(const WCHAR* wide, char* narrow, int size) {
-  if (!wide || !WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow, size, nullptr, nullptr)) std::snprintf(narrow, static_cast<size_t>(size), "none");
+  if (!wide || !WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow, size, nullptr, nullptr)) {
+    std::snprintf(narrow, static_cast<size_t>(size), "none");
+  }
 }
 
 FLONG Hooks() {
@@ -173,7 +175,8 @@ BOOL APIENTRY DrvSendPage(SURFOBJ* pso) {
   Pdev* pdev = PdevOf(pso);
   if (aborted || !pdev) return FALSE;
   char header[32];
-  const int headerSize = std::snprintf(header, sizeof header, "PAGE %d %d\n", static_cast<int>(pso->sizlBitmap.cx), static_cast<int>(pso->sizlBitmap.cy));
+  const int headerSize =
+      std::snprintf(header, sizeof header, "PAGE %d %d\n", static_cast<int>(pso->sizlBitmap.cx), static_cast<int>(pso->sizlBitmap.cy));
   DWORD written = 0;
   if (!WritePrinter(pdev->printer, header, static_cast<DWORD>(headerSize), &written)) return FALSE;
   for (LONG y = 0; y < pso->sizlBitmap.cy; ++y) {
