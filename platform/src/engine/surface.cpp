@@ -86,11 +86,12 @@ std::shared_ptr<Surface> SurfaceCreate(SIZEL size, LONG stride, ULONG format, FL
   obj.iType = STYPE_BITMAP;
   obj.fjBitmap = static_cast<USHORT>(flags & (BMF_TOPDOWN | BMF_NOZEROINIT | BMF_DONTCACHE));
   surface->bytesPerPixel = bytesPerPixel;
+  {
+    auto& registry = Registry();
+    std::lock_guard guard(registry.lock);
+    registry.live[&obj] = surface;
+  }
   obj.hsurf = static_cast<HSURF>(EngineHandleInsert(surface));
-
-  auto& registry = Registry();
-  std::lock_guard guard(registry.lock);
-  registry.live[&obj] = surface;
   return surface;
 }
 
