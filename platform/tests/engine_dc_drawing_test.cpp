@@ -327,10 +327,13 @@ TEST_F(DrawingTest, DrawingCallsRefuseWhatTheyCannotDraw) {
   BITMAPINFO shortImage = picture.info;
   shortImage.bmiHeader.biSizeImage = 8;  // two rows of 8 bytes need 16
   expectRefused(stretch(&shortImage, picture.bits.data()), ERROR_INVALID_PARAMETER);
-  BITMAPINFO badMasks = picture.info;
-  badMasks.bmiHeader.biCompression = BI_BITFIELDS;
-  badMasks.bmiHeader.biBitCount = 32;
-  expectRefused(stretch(&badMasks, picture.bits.data()), ERROR_INVALID_PARAMETER);  // the masks after it are 0
+  struct {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+  } badMasks = {picture.info.bmiHeader, {0xFF, 0xFF00, 0}};  // no blue
+  badMasks.header.biCompression = BI_BITFIELDS;
+  badMasks.header.biBitCount = 32;
+  expectRefused(stretch(reinterpret_cast<BITMAPINFO*>(&badMasks), picture.bits.data()), ERROR_INVALID_PARAMETER);
   expectRefused(stretch(&picture.info, nullptr), ERROR_INVALID_PARAMETER);
   expectRefused(StretchDIBits(hdc, 0, 0, 0, 2, 0, 0, 2, 2, picture.bits.data(), &picture.info, DIB_RGB_COLORS, SRCCOPY) == 0,
                 ERROR_INVALID_PARAMETER);
