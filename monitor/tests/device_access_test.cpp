@@ -1,36 +1,28 @@
 // The monitor's device layer against virtual printers through the stand-in's USB devices:
 // finding the printer of a port, the command exchange and its result codes, and the bounded
 // transfers.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "device_lookup.h"
 #include "device_transfer.h"
+#include "monitor_log.h"
 #include "monitor_state.h"
+#include "device_lock_fixture.h"
 #include "monitor_test_support.h"
 #include "printer_command.h"
 #include "protocol/device_packet.h"
 
 namespace {
 
-using kelo::monitor::testing::PrinterMachineTest;
+using kelo::monitor::testing::DeviceLockedPrinterTest;
 using kelo::sim::Fault;
 using kelo::sim::FaultKind;
 
-class DeviceAccess : public PrinterMachineTest {
+class DeviceAccess : public DeviceLockedPrinterTest {
  protected:
-  void SetUp() override {
-    PrinterMachineTest::SetUp();
-    g_monitor.deviceLock = CreateMutexW(nullptr, FALSE, nullptr);
-    ASSERT_TRUE(g_monitor.deviceLock);
-  }
-  void TearDown() override {
-    CloseHandle(g_monitor.deviceLock);
-    g_monitor.deviceLock = nullptr;
-    PrinterMachineTest::TearDown();
-  }
-
   static LONG StartDocument(HANDLE device, PrinterStatusRecord* status) {
     return SendPrinterCmd(device, CMD_START_DOCUMENT, nullptr, 0, status, sizeof *status);
   }
@@ -191,19 +183,55 @@ TEST_F(DeviceAccess, APrinterThatNeverAnswersTimesOutWithNothingLeftPending) {
   CloseHandle(device);
 }
 
-TEST_F(DeviceAccess, AWriteThePrinterStopsTakingReportsNoBytes) {
+TEST_F(DeviceAccess, AWriteThatCompletesShortReportsNoBytes) {
   kelo::sim::VirtualPrinter* printer = PrinterPlug(1, "SIM001");
   ASSERT_TRUE(printer);
+  kelo::testing::DebugCapture debug;
+  MonitorLogOpen();
   HANDLE device = OpenPrinterDevice(u"USB001");
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  // Far more than the printer takes of a packet that is not one: part of it goes, then no more.
+  // Far more than the printer takes of a packet that is not one: it hangs up after the first
+  // bytes, so the write ends with part of the data gone and no error.
   std::vector<BYTE> data(64u << 20, 0x11);
   DWORD written = 99;
   EXPECT_EQ(WritePortAct(device, event, data.data(), static_cast<DWORD>(data.size()), &written), 0u);
   EXPECT_EQ(written, 0u);
   CloseHandle(event);
   CloseHandle(device);
+  MonitorLogClose();
+
+  unsigned wentOut = 0;
+  unsigned asked = 0;
+  bool mismatchLogged = false;
+  for (const std::string& text : debug.Texts()) {
+    const std::size_t at = text.find("Send Size Missmatch ");
+    if (at == std::string::npos) continue;
+    mismatchLogged = std::sscanf(text.c_str() + at, "Send Size Missmatch %x %x", &wentOut, &asked) == 2;
+  }
+  ASSERT_TRUE(mismatchLogged) << ::testing::PrintToString(debug.Texts());
+  EXPECT_EQ(asked, data.size());
+  EXPECT_GT(wentOut, 0u);
+  EXPECT_LT(wentOut, data.size());
+}
+
+TEST_F(DeviceAccess, AResponsePayloadOfExactly112BytesIsAccepted) {
+  kelo::sim::VirtualPrinter* printer = PrinterPlug(1, "SIM001");
+  ASSERT_TRUE(printer);
+  std::string error;
+  // The printer answers with the largest payload a packet holds: its status record, then zeros.
+  ASSERT_TRUE(printer->faults().SetForNext(1, Fault{FaultKind::kBadPLen, 16u + 112u}, &error)) << error;
+  HANDLE device = OpenPrinterDevice(u"USB001");
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  BYTE response[112];
+  std::memset(response, 0xCC, sizeof response);
+  const DWORD argument = 256;
+  EXPECT_EQ(SendPrinterCmd(device, CMD_GET_PRN_STATUS, &argument, sizeof argument, response, sizeof response), PRN_CMD_SUCCESS);
+  CloseHandle(device);
+  PrinterStatusRecord status;
+  std::memcpy(&status, response, sizeof status);
+  EXPECT_EQ(status.PrintStatus, PRINT_STATUS_IDLE);
+  for (std::size_t i = sizeof status; i < sizeof response; ++i) ASSERT_EQ(response[i], 0) << "byte " << i;
 }
 
 TEST_F(DeviceAccess, AFailedWriteReportsNoBytes) {

@@ -22,6 +22,10 @@ KELO_IMPORT void KeloPlatformSetProcessImage(const char* windowsPath);
 // $KELO_LANGID ("0x0407" or "1031") when set, else 0x0409.
 KELO_IMPORT void KeloPlatformSetSystemLangID(LANGID langId);
 
+// Whether the socket library starts: FALSE makes WSAStartup fail with WSASYSNOTREADY, as on
+// a machine whose network is not ready. Starts already made stay. Default TRUE.
+KELO_IMPORT void KeloPlatformSetSocketsReady(BOOL ready);
+
 // Maps a drive path to its host path; returns the host path's length, 0 if it cannot be mapped.
 KELO_IMPORT size_t KeloPlatformMapPath(const char* windowsPath, char* hostPath, size_t hostPathSize);
 

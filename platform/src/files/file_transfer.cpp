@@ -22,6 +22,10 @@ void LeavePointerAfter(const FileObject& file, std::optional<uint64_t> offset, s
 
 }  // namespace
 
+bool WriteEndsShort(const FileObject& file, size_t done, int error) {
+  return file.kind != FileKind::Disk && done > 0 && (error == EPIPE || error == ECONNRESET);
+}
+
 DWORD FileReadNow(const FileObject& file, void* buffer, size_t size, std::optional<uint64_t> offset, size_t* done) {
   auto* bytes = static_cast<std::byte*>(buffer);
   DWORD error = ERROR_SUCCESS;
@@ -51,6 +55,7 @@ DWORD FileWriteNow(const FileObject& file, const void* buffer, size_t size, std:
   while (total < size) {
     const ssize_t put = DescriptorWrite(file, bytes + total, size - total, Advanced(offset, total));
     if (put <= 0) {
+      if (put < 0 && WriteEndsShort(file, total, errno)) break;
       error = put < 0 ? ErrnoToWin32(errno) : ERROR_WRITE_FAULT;
       break;
     }

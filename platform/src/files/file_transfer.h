@@ -1,6 +1,7 @@
 // Synchronous reads and writes with ReadFile's and WriteFile's meaning: a disk read fills the
 // buffer or stops at the end of the file, a device-like read takes what one read returns, a
-// write writes everything.
+// write writes everything (a device-like write whose peer hung up part-way ends short,
+// without an error).
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,11 @@
 namespace kelo::platform {
 
 class FileObject;
+
+// Whether a write that met `error` (an errno value) after `done` bytes ends as a success with
+// those bytes: a device-like peer that hung up part-way took what went out, as a device
+// reports the bytes it took; the next write meets the error.
+bool WriteEndsShort(const FileObject& file, size_t done, int error);
 
 // Both return the Win32 error (ERROR_HANDLE_EOF for a read that found nothing at the end)
 // and set *done to the bytes transferred. With an offset, a disk file is read or written

@@ -7,6 +7,7 @@
 #include "files/descriptor_io.h"
 #include "files/errno_map.h"
 #include "files/file_object.h"
+#include "files/file_transfer.h"
 #include "files/overlapped_record.h"
 #include "kernel/wait.h"
 #include "win32/errors.h"
@@ -137,7 +138,8 @@ void IoWorker::StepWriteLocked() {
   const auto offset = disk ? std::optional<uint64_t>(request.offset + request.done) : std::nullopt;
   const ssize_t put = DescriptorWrite(file_, request.buffer + request.done, want, offset);
   if (put < 0) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK) CompleteFrontLocked(writes_, ErrnoToWin32(errno));
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    CompleteFrontLocked(writes_, WriteEndsShort(file_, request.done, errno) ? ERROR_SUCCESS : ErrnoToWin32(errno));
     return;
   }
   request.done += static_cast<size_t>(put);
