@@ -38,4 +38,6 @@
 #  include "win32/print_monitor.h"
 #  include "win32/xcv.h"
 #  include "win32/color_info.h"
+#  include "win32/gdi.h"
+#  include "win32/ddi.h"
 #endif

@@ -1,0 +1,53 @@
+// The exported palette calls.
+#include "engine/palette.h"
+#include "win32/errors.h"
+
+using namespace kelo::platform;
+
+namespace {
+
+// More than any device has pens or inks, and a bound on what a bad count can allocate.
+constexpr ULONG kMaxIndexedColors = 65536;
+
+HPALETTE PaletteFail(DWORD error) {
+  SetLastError(error);
+  return nullptr;
+}
+
+}  // namespace
+
+namespace kelo::platform {
+
+std::shared_ptr<Palette> PaletteGet(HPALETTE palette) { return EngineHandleGetAs<Palette>(palette); }
+
+}  // namespace kelo::platform
+
+extern "C" {
+
+KELO_IMPORT HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue) {
+  auto palette = std::make_shared<Palette>();
+  ColorFormat& format = palette->format;
+  switch (iMode) {
+    case PAL_INDEXED:
+      if (cColors == 0 || cColors > kMaxIndexedColors || !pulColors) return PaletteFail(ERROR_INVALID_PARAMETER);
+      format.mode = PAL_INDEXED;
+      format.colors.assign(pulColors, pulColors + cColors);
+      break;
+    case PAL_BITFIELDS:
+      if (!ColorFormatFromMasks(flRed, flGreen, flBlue, &format)) return PaletteFail(ERROR_INVALID_PARAMETER);
+      break;
+    case PAL_RGB:
+      format = {PAL_RGB, 0x0000FF, 0x00FF00, 0xFF0000, {}};
+      break;
+    case PAL_BGR:
+      format = ColorFormatBgr();
+      break;
+    default:
+      return PaletteFail(ERROR_INVALID_PARAMETER);
+  }
+  return static_cast<HPALETTE>(EngineHandleInsert(std::move(palette)));
+}
+
+KELO_IMPORT BOOL APIENTRY EngDeletePalette(HPALETTE hpal) { return EngineHandleRemoveAs<Palette>(hpal) ? TRUE : FALSE; }
+
+}  // extern "C"

@@ -1,0 +1,66 @@
+// The exported calls that set a device context's drawing state: stock brushes and pens,
+// their DC colours, text colours and modes. Each returns the value it replaced.
+#include <utility>
+
+#include "gdi/device_context.h"
+#include "gdi/stock_objects.h"
+#include "win32/errors.h"
+
+using namespace kelo::platform;
+
+extern "C" {
+
+KELO_IMPORT HGDIOBJ WINAPI GetStockObject(int i) { return StockObjectHandle(i); }
+
+KELO_IMPORT HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+  return DeviceContextRun(hdc, static_cast<HGDIOBJ>(nullptr), [&](DeviceContext& dc) -> HGDIOBJ {
+    const int index = StockObjectIndex(h);
+    if (index < 0) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    int& slot = StockObjectIsBrush(index) ? dc.brush : dc.pen;
+    const int previous = slot;
+    slot = index;
+    return StockObjectHandle(previous);
+  });
+}
+
+KELO_IMPORT COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF color) {
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.brushColor, color); });
+}
+
+KELO_IMPORT COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF color) {
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.penColor, color); });
+}
+
+KELO_IMPORT COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.textColor, color); });
+}
+
+KELO_IMPORT COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID),
+                          [&](DeviceContext& dc) { return std::exchange(dc.backgroundColor, color); });
+}
+
+KELO_IMPORT int WINAPI SetBkMode(HDC hdc, int mode) {
+  return DeviceContextRun(hdc, 0, [&](DeviceContext& dc) {
+    if (mode != TRANSPARENT && mode != OPAQUE) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    return std::exchange(dc.backgroundMode, mode);
+  });
+}
+
+KELO_IMPORT int WINAPI SetStretchBltMode(HDC hdc, int mode) {
+  return DeviceContextRun(hdc, 0, [&](DeviceContext& dc) {
+    if (mode < BLACKONWHITE || mode > HALFTONE) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    return std::exchange(dc.stretchMode, mode);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,69 @@
+// Device contexts on printers (HDC): the driver's device and surface, the drawing state a
+// program sets, and the document being printed. Calls on one context run one at a time.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/color_format.h"
+#include "engine/engine_device.h"
+#include "engine/surface.h"
+#include "gdi/driver_library.h"
+
+namespace kelo::platform {
+
+struct DeviceContext : EngineObject {
+  std::mutex lock;
+  bool open = false;  // until DeleteDC has taken it down
+  HANDLE printer = nullptr;
+  std::u16string printerName;
+  DriverLibrary* driver = nullptr;
+  HDEV hdev = nullptr;
+  std::shared_ptr<EngineDevice> device;
+  DHPDEV pdev = nullptr;
+  HSURF surface = nullptr;
+  GDIINFO gdiInfo{};
+  DEVINFO devInfo{};
+  ColorFormat deviceColors;  // how the surface's indices stand for colours
+
+  POINT position{0, 0};
+  int brush = WHITE_BRUSH;
+  int pen = BLACK_PEN;
+  COLORREF brushColor = RGB(255, 255, 255);  // DC_BRUSH
+  COLORREF penColor = RGB(0, 0, 0);          // DC_PEN
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF backgroundColor = RGB(255, 255, 255);
+  int backgroundMode = OPAQUE;
+  int stretchMode = BLACKONWHITE;
+
+  bool inDocument = false;
+  bool inPage = false;
+};
+
+// Runs `work` on the open context under its lock; `failed` with ERROR_INVALID_HANDLE when
+// the handle is not an open device context.
+std::shared_ptr<DeviceContext> DeviceContextGet(HDC hdc);
+template <typename R, typename F>
+R DeviceContextRun(HDC hdc, R failed, F&& work) {
+  auto dc = DeviceContextGet(hdc);
+  if (!dc) return failed;
+  std::lock_guard guard(dc->lock);
+  if (!dc->open) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return failed;
+  }
+  return work(*dc);
+}
+
+// The context's surface, for one call; null with ERROR_INVALID_HANDLE when the driver has
+// deleted it.
+std::shared_ptr<Surface> DeviceContextSurface(const DeviceContext& dc);
+
+// The device's colour index for a program's colour.
+ULONG DeviceContextColor(const DeviceContext& dc, COLORREF color);
+// The colour of the selected brush or pen; false for the null brush or pen.
+bool DeviceContextBrushColor(const DeviceContext& dc, COLORREF* color);
+bool DeviceContextPenColor(const DeviceContext& dc, COLORREF* color);
+
+}  // namespace kelo::platform
