@@ -11,6 +11,10 @@
 typedef struct _MonitorState {
   HANDLE stopEvent;   // manual-reset; set once at shutdown and never reset
   HANDLE deviceLock;  // serialises all device I/O of all ports
+  HANDLE listenerThread;
+  CRITICAL_SECTION clientLock;  // guards clientCount and allClientsGone
+  LONG clientCount;             // status-server connection workers running
+  HANDLE allClientsGone;        // manual-reset; set while clientCount is 0
 } MonitorState;
 
 extern MonitorState g_monitor;

@@ -198,10 +198,19 @@ class MonitorExports : public PrinterMachineTest {
   }
   std::string LogText() const { return kelo::testing::ReadHostFile(HostPath("C:\\temp\\" + LogFileName())); }
   // The log's lines without their stamps.
+  // Split at the stamps: a message without its own line end runs on into the next one.
   std::vector<std::string> LogMessages() const {
+    static const std::regex stamp(R"(\[[0-5][0-9]:[0-5][0-9]\.[0-9]{3}\])");
+    const std::string text = LogText();
     std::vector<std::string> messages;
-    std::istringstream text(LogText());
-    for (std::string line; std::getline(text, line);) messages.push_back(line.size() > 11 ? line.substr(11) : line);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), stamp); it != std::sregex_iterator(); ++it) {
+      auto next = std::next(it);
+      const std::size_t start = static_cast<std::size_t>(it->position() + it->length());
+      const std::size_t end = next == std::sregex_iterator() ? text.size() : static_cast<std::size_t>(next->position());
+      std::string message = text.substr(start, end - start);
+      if (!message.empty() && message.back() == '\n') message.pop_back();
+      messages.push_back(message);
+    }
     return messages;
   }
   bool Logged(const std::string& message) const {
@@ -279,6 +288,7 @@ TEST_F(MonitorExports, TheLogIsNamedByTheLoadTimeAndEveryLineIsStamped) {
   for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_search(line, stamp)) << line;
   EXPECT_GE(count, 2);
   // Each load starts a file of its own, named by its own time.
+  table_->pfnShutdown(monitorHandle_);
   ASSERT_TRUE(FreeLibrary(module_));
   module_ = nullptr;
   table_ = nullptr;

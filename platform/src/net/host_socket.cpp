@@ -77,18 +77,35 @@ int HostSocketOpen(bool stream, int* error) {
 }
 
 int HostSocketBind(int fd, Ipv4Endpoint endpoint) {
+  const sockaddr_in address = HostAddress(endpoint);
+  const auto* name = reinterpret_cast<const sockaddr*>(&address);
+  if (::bind(fd, name, sizeof address) == 0) return 0;
+  if (errno != EADDRINUSE) return WinsockErrorFromErrno(errno);
+  // Windows binds a TCP address whose old connections linger in TIME_WAIT, Linux only when
+  // both sides asked (see HostSocketListen). Asking lets those through and nothing else: a
+  // socket bound there without the option, or one listening, still holds the address.
   int type = 0;
   socklen_t length = sizeof type;
-  // Windows binds a TCP address whose old connections linger in TIME_WAIT; Linux needs asking.
-  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const int on = 1;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM ||
+      setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    return WSAEADDRINUSE;
   }
-  const sockaddr_in address = HostAddress(endpoint);
-  return Result(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  const int bound = ::bind(fd, name, sizeof address);
+  const int error = errno;
+  // Only for this bind: a socket that keeps it lets a later one share the address.
+  const int off = 0;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &off, sizeof off);
+  return bound == 0 ? 0 : WinsockErrorFromErrno(error);
 }
 
-int HostSocketListen(int fd, int backlog) { return Result(::listen(fd, backlog < 0 ? SOMAXCONN : backlog)); }
+int HostSocketListen(int fd, int backlog) {
+  // The connections it accepts inherit the option, so that their TIME_WAIT never holds the
+  // address against a later bind (HostSocketBind).
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  return Result(::listen(fd, backlog < 0 ? SOMAXCONN : backlog));
+}
 
 int HostSocketConnect(int fd, Ipv4Endpoint endpoint) {
   const sockaddr_in address = HostAddress(endpoint);

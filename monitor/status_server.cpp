@@ -1,0 +1,227 @@
+#include "status_server.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "monitor_log.h"
+#include "monitor_state.h"
+#include "peer_request.h"
+#include "win32_sockets.h"
+
+namespace {
+
+#define ACCEPT_ADDRESS_AREA 144
+
+// One accepted connection, owned by its worker.
+typedef struct _PeerConnection {
+  HANDLE thread;
+  HANDLE event;  // auto-reset, for the connection's receives and sends
+  SOCKET socket;
+  OVERLAPPED overlapped;
+  BOOL transferPending;
+  BYTE buffer[PEER_PACKET_MAX];
+} PeerConnection;
+
+SOCKET OverlappedTcpSocket() { return WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, NULL, 0, WSA_FLAG_OVERLAPPED); }
+
+// Waits for the stop event or the connection's transfer; FALSE when the stop event came first.
+BOOL TransferAwaited(PeerConnection* connection) {
+  HANDLE waits[2] = {g_monitor.stopEvent, connection->event};
+  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+    MonLog("Mon Stop Event Fired\n");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Starts a receive or send of `length` bytes of the buffer; FALSE when it failed at once.
+BOOL TransferStart(PeerConnection* connection, DWORD length, BOOL receive) {
+  memset(&connection->overlapped, 0, sizeof connection->overlapped);
+  connection->overlapped.hEvent = connection->event;
+  WSABUF piece = {length, reinterpret_cast<char*>(connection->buffer)};
+  DWORD count = 0;
+  DWORD flags = 0;
+  const int result = receive ? WSARecv(connection->socket, &piece, 1, &count, &flags, &connection->overlapped, NULL)
+                             : WSASend(connection->socket, &piece, 1, &count, 0, &connection->overlapped, NULL);
+  if (result == SOCKET_ERROR && WSAGetLastError() != WSA_IO_PENDING) return FALSE;
+  connection->transferPending = TRUE;
+  return TRUE;
+}
+
+// The count of the finished transfer; FALSE (logged) when it failed.
+BOOL TransferResult(PeerConnection* connection, DWORD* count) {
+  DWORD flags = 0;
+  connection->transferPending = FALSE;
+  if (!WSAGetOverlappedResult(connection->socket, &connection->overlapped, count, FALSE, &flags)) {
+    MonLog("PeerWorkerThread WSAGetOverlappedResult False:%d\n", WSAGetLastError());
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Requests one at a time until the client leaves, a transfer fails, a request is malformed or
+// the monitor stops.
+void PeerServe(PeerConnection* connection) {
+  BOOL pastHandshake = FALSE;
+  for (;;) {
+    DWORD count = 0;
+    if (!TransferStart(connection, PEER_PACKET_MAX, TRUE)) {
+      MonLog("WSARecv Error:%d\n", WSAGetLastError());
+      return;
+    }
+    if (!TransferAwaited(connection) || !TransferResult(connection, &count)) return;
+    const DWORD replyLength = PeerRequestAnswer(connection->buffer, count, &pastHandshake, PeerRelayToPrinter);
+    if (replyLength == 0) return;
+    if (!TransferStart(connection, replyLength, FALSE)) return;
+    if (!TransferAwaited(connection) || !TransferResult(connection, &count)) return;
+    if (count < sizeof(LONG)) {
+      MonLog("Send Size MissMatch Count:%d pCount:%d\n", count, replyLength);
+      return;
+    }
+  }
+}
+
+void ClientCountChange(LONG change) {
+  EnterCriticalSection(&g_monitor.clientLock);
+  g_monitor.clientCount += change;
+  if (g_monitor.clientCount == 0) {
+    SetEvent(g_monitor.allClientsGone);
+  } else {
+    ResetEvent(g_monitor.allClientsGone);
+  }
+  LeaveCriticalSection(&g_monitor.clientLock);
+}
+
+DWORD WINAPI PeerWorkerThread(LPVOID argument) {
+  PeerConnection* connection = static_cast<PeerConnection*>(argument);
+  PeerServe(connection);
+  // A transfer still under way is ended before its record goes away with the connection.
+  if (connection->transferPending) {
+    DWORD count = 0;
+    CancelIoEx(reinterpret_cast<HANDLE>(connection->socket), &connection->overlapped);
+    GetOverlappedResult(reinterpret_cast<HANDLE>(connection->socket), &connection->overlapped, &count, TRUE);
+  }
+  closesocket(connection->socket);
+  CloseHandle(connection->event);
+  CloseHandle(connection->thread);
+  free(connection);
+  ClientCountChange(-1);
+  return 0;
+}
+
+// Hands an accepted socket to a new worker, counted before it can run; the socket is closed
+// when no worker can be made for it.
+void PeerWorkerStart(SOCKET accepted) {
+  PeerConnection* connection = static_cast<PeerConnection*>(calloc(1, sizeof(PeerConnection)));
+  if (connection) {
+    connection->socket = accepted;
+    connection->event = CreateEventW(NULL, FALSE, FALSE, NULL);
+    if (connection->event) connection->thread = CreateThread(NULL, 0, PeerWorkerThread, connection, CREATE_SUSPENDED, NULL);
+  }
+  if (!connection || !connection->thread) {
+    if (connection && connection->event) CloseHandle(connection->event);
+    free(connection);
+    closesocket(accepted);
+    return;
+  }
+  ClientCountChange(+1);
+  ResumeThread(connection->thread);
+}
+
+// Binds the first free port of the range; the port, or 0 when none is free.
+USHORT ListenPortBind(SOCKET listener) {
+  for (int k = 0; k < STATUS_PORT_COUNT; ++k) {
+    const USHORT port = static_cast<USHORT>(STATUS_PORT_FIRST + STATUS_PORT_STEP * k);
+    SOCKADDR_IN address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      MonLog("Port No:%08x\n", port);
+      return port;
+    }
+    MonLog("1Can't bind Socket port:%08x, Error Code = %d\n", port, WSAGetLastError());
+  }
+  return 0;
+}
+
+LPFN_ACCEPTEX AcceptExtension(SOCKET listener) {
+  GUID id = WSAID_ACCEPTEX;
+  LPFN_ACCEPTEX acceptEx = NULL;
+  DWORD returned = 0;
+  if (WSAIoctl(listener, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &acceptEx, sizeof acceptEx, &returned, NULL, NULL) != 0) {
+    return NULL;
+  }
+  return acceptEx;
+}
+
+// Accepts connections until the stop event or a failure.
+void AcceptLoop(SOCKET listener, LPFN_ACCEPTEX acceptEx, HANDLE acceptEvent) {
+  BYTE addresses[2 * ACCEPT_ADDRESS_AREA];
+  for (;;) {
+    SOCKET pending = OverlappedTcpSocket();
+    if (pending == INVALID_SOCKET) {
+      MonLog("WSASocket Error\n");
+      return;
+    }
+    ResetEvent(acceptEvent);
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = acceptEvent;
+    DWORD received = 0;
+    if (!acceptEx(listener, pending, addresses, 0, ACCEPT_ADDRESS_AREA, ACCEPT_ADDRESS_AREA, &received, &overlapped) &&
+        WSAGetLastError() != WSA_IO_PENDING) {
+      MonLog("MyAcceptEx Error:%d\n", WSAGetLastError());
+      closesocket(pending);
+      return;
+    }
+    HANDLE waits[2] = {g_monitor.stopEvent, acceptEvent};
+    const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    DWORD flags = 0;
+    if (woken != WAIT_OBJECT_0 + 1 || !WSAGetOverlappedResult(listener, &overlapped, &received, FALSE, &flags)) {
+      // Closing the socket of the pending accept ends the accept before its record goes.
+      if (woken == WAIT_OBJECT_0 + 1) MonLog("MyAcceptEx Error:%d\n", WSAGetLastError());
+      closesocket(pending);
+      return;
+    }
+    MonLog("New Client Connected\n");
+    PeerWorkerStart(pending);
+  }
+}
+
+}  // namespace
+
+DWORD WINAPI StatusListenerThread(LPVOID) {
+  SOCKET listener = OverlappedTcpSocket();
+  if (listener == INVALID_SOCKET) {
+    MonLog("Can't Open Server Socket\n");
+    return 0;
+  }
+  const USHORT port = ListenPortBind(listener);
+  if (port == 0) {
+    MonLog("Can't bind All Port\n");
+    closesocket(listener);
+    return 0;
+  }
+  MonLog(" Bind Port = %d", port);
+  if (listen(listener, SOMAXCONN) != 0) {
+    MonLog("Can't Listen Socket\n");
+    closesocket(listener);
+    return 0;
+  }
+  LPFN_ACCEPTEX acceptEx = AcceptExtension(listener);
+  if (!acceptEx) {
+    MonLog("Can't Socket WSAIoctl\n");
+    closesocket(listener);
+    return 0;
+  }
+  HANDLE acceptEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
+  if (acceptEvent) {
+    AcceptLoop(listener, acceptEx, acceptEvent);
+    CloseHandle(acceptEvent);
+  }
+  closesocket(listener);
+  // Every worker sees the stop event at its next wait; the listener ends after the last of them.
+  SetEvent(g_monitor.stopEvent);
+  WaitForSingleObject(g_monitor.allClientsGone, INFINITE);
+  return 0;
+}
