@@ -16,9 +16,14 @@ typedef struct _PeerConnection {
   HANDLE event;        // auto-reset; signalled when a transfer completes
 } PeerConnection;
 
-// Connects `peer` to the first of the status ports of "LocalHost" that accepts, logging
-// each refusal. FALSE when none does.
-BOOL PeerConnect(SOCKET peer);
+// Opens an overlapped TCP socket into *peer; logs and FALSE when there is none.
+BOOL PeerSocketOpen(SOCKET* peer);
+
+// Connects *peer to the first of the status ports of "LocalHost" that accepts, logging each
+// refusal. A socket whose connection was refused is replaced by a fresh one before the next
+// port: not every socket layer lets a socket try again. FALSE when no port accepts or no new
+// socket can be had; *peer is then a socket to close, or INVALID_SOCKET.
+BOOL PeerConnect(SOCKET* peer);
 
 // Sends the echo request and checks the server's answer. Logs what fails.
 BOOL PeerHandshake(PeerConnection* connection, BYTE* buffer, DWORD size);

@@ -56,14 +56,12 @@ BOOL PacketExchange(PeerConnection* connection, BYTE* buffer, DWORD command, con
 // Everything of a call past the socket library and the port name.
 BOOL CallOverSocket(PeerConnection* connection, DWORD command, const WCHAR* portName, const void* payload, DWORD payloadLength,
                     StatusReply* reply, RemoteCallResult* result) {
-  connection->socket = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, NULL, 0, WSA_FLAG_OVERLAPPED);
-  if (connection->socket == INVALID_SOCKET) {
-    DebugLogStamped("WSASocket Error!");
+  if (!PeerSocketOpen(&connection->socket)) {
     DebugLogStamped("Error Can't Connect");
     return FALSE;
   }
   BYTE buffer[kBufferSize];
-  if (!PeerConnect(connection->socket)) {
+  if (!PeerConnect(&connection->socket)) {
     DebugLogStamped("Error Can't Connect");
     return FALSE;
   }

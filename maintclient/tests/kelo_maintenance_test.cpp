@@ -1,16 +1,8 @@
 // The maintenance commands of `kelo` as a user runs them, against a status server of the
 // test's own: the request each sends through keloremon, the status printed in the Status
 // page's words, the unknown status, and which printer they talk to.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <thread>
-
+#include "kelo_process.h"
 #include "maintenance_test_support.h"
-
-extern char** environ;
 
 namespace kelo::maintclient::testing {
 namespace {
@@ -23,49 +15,13 @@ std::string Le32(uint32_t value) {
 
 class KeloMaintenance : public StatusPortTest {
  protected:
-  struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-  };
-
   void SetUp() override {
     StatusPortTest::SetUp();
     DriverInstall();
     QueueAdd(u"Shop Label", u"USB002");
   }
 
-  // Runs kelo to its end (within 20 s).
-  Result Run(std::vector<std::string> args) {
-    std::string program = KELO_PROGRAM;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = root() + "/run.out", err = root() + "/run.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Result result;
-    if (failed != 0) return result;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return result;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = kelo::testing::ReadHostFile(out);
-    result.err = kelo::testing::ReadHostFile(err);
-    return result;
-  }
+  KeloResult Run(const std::vector<std::string>& args) { return KeloRun(KELO_PROGRAM, args, root()); }
 
   // A server that answers every request with ComStatus `comStatus` and `record`.
   PeerTestServer* AnsweringServerStart(int32_t comStatus, const PrinterStatusRecord& record) {
@@ -86,7 +42,7 @@ class StatusShown : public KeloMaintenance, public ::testing::WithParamInterface
 
 TEST_P(StatusShown, AsTheStatusPageShowsIt) {
   if (!AnsweringServerStart(1, GetParam().record)) GTEST_SKIP() << skipReason_;
-  const Result result = Run({"status"});
+  const KeloResult result = Run({"status"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, GetParam().shown);
 }
@@ -114,14 +70,14 @@ TEST_F(KeloMaintenance, APrinterThatDidNotAnswerIsUnknownAndFails) {
     SCOPED_TRACE(comStatus);
     // Only a record the printer answered with is shown.
     if (!AnsweringServerStart(comStatus, PrinterStatusRecord{4, 0, 0, 0, 50, 0, 0, 0})) GTEST_SKIP() << skipReason_;
-    const Result result = Run({"status"});
+    const KeloResult result = Run({"status"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "The printer status is unknown\n");
     ServersStop();
   }
   // Nobody listening at all.
   if (!PortsRefuse(kStatusPortCount)) GTEST_SKIP() << skipReason_;
-  const Result result = Run({"clean"});
+  const KeloResult result = Run({"clean"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, "The printer status is unknown\n");
 }
@@ -139,7 +95,7 @@ class Commands : public KeloMaintenance, public ::testing::WithParamInterface<Co
 TEST_P(Commands, SendTheirDeviceCommandAndShowTheStatusAnswered) {
   PeerTestServer* server = AnsweringServerStart(1, PrinterStatusRecord{2, 5, 0, 0, 40, 0, 0, 8u << 20});
   if (!server) GTEST_SKIP() << skipReason_;
-  const Result result = Run(GetParam().args);
+  const KeloResult result = Run(GetParam().args);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "Printer Status: Busy\nQueue: 5\nPaper: No Error\nInk Remaining: 40 %\nFree Memory: 8 Mb\n");
   const auto connections = server->Connections();
@@ -168,7 +124,7 @@ TEST_F(KeloMaintenance, WithoutPrinterOptionOnlyASinglePrinterOfTheDriverIsChose
   // The other driver's printer does not count.
   EXPECT_EQ(Run({"status"}).exitCode, 0);
   QueueAdd(u"Back Room", u"USB003");
-  Result result = Run({"status"});
+  KeloResult result = Run({"status"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.err.find("several printers of the RZ-T300 driver"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("Back Room"), std::string::npos) << result.err;
@@ -194,7 +150,7 @@ TEST_F(KeloMaintenance, NoPrinterOfTheDriverIsAnError) {
   ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
   ASSERT_TRUE(DeletePrinter(printer));
   ClosePrinter(printer);
-  const Result result = Run({"check"});
+  const KeloResult result = Run({"check"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "kelo check: no printer of the RZ-T300 driver; name one with --printer\n");
 }
@@ -209,7 +165,7 @@ class Usage : public KeloMaintenance, public ::testing::WithParamInterface<Usage
 TEST_P(Usage, MistakesAreRefusedBeforeAnyCall) {
   PeerTestServer* server = ServerStart();
   if (!server) GTEST_SKIP() << skipReason_;
-  const Result result = Run(GetParam().args);
+  const KeloResult result = Run(GetParam().args);
   EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
   EXPECT_TRUE(server->Connections().empty());
   if (GetParam().exitCode == 0) {

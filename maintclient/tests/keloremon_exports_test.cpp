@@ -218,7 +218,7 @@ TEST_P(Replies, AreTakenOnlyWithTheirHeaderRightAndExactlyOneStatusReply) {
   EXPECT_EQ(exports_.getPrinterStatus(printer_, &reply_) != FALSE, GetParam().result);
 
   std::string expected(sizeof reply_, '\xCC');
-  expected.replace(0, GetParam().copied, answered.substr(52, GetParam().copied));
+  if (GetParam().copied) expected.replace(0, GetParam().copied, answered.substr(52, GetParam().copied));
   EXPECT_EQ(ReplyBytesCopied(), expected);
   EXPECT_TRUE(Logged(GetParam().logged)) << LogText();
 }
