@@ -16,8 +16,9 @@ Exits with 1 when the printer did not answer.
 int CheckMain(Args args) {
   ParsedOptions options;
   if (int exit = MaintenanceArgsParse("check", kCheckHelp, args, 0, &options); exit >= 0) return exit;
-  return MaintenanceCallRun("check", options,
-                            [](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) { return exports.checkStatus(printer, reply); });
+  return MaintenanceCallRun("check", options, [](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) {
+    return exports.checkStatus(printer, reply);
+  });
 }
 
 }  // namespace kelo::cli

@@ -16,8 +16,9 @@ Exits with 1 when the printer did not answer.
 int EjectMain(Args args) {
   ParsedOptions options;
   if (int exit = MaintenanceArgsParse("eject", kEjectHelp, args, 0, &options); exit >= 0) return exit;
-  return MaintenanceCallRun("eject", options,
-                            [](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) { return exports.ejectPaper(printer, reply); });
+  return MaintenanceCallRun("eject", options, [](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) {
+    return exports.ejectPaper(printer, reply);
+  });
 }
 
 }  // namespace kelo::cli

@@ -16,8 +16,9 @@ of the running spooler service, and prints the status the printer answered with 
 int FirmwareUpdateMain(Args args) {
   ParsedOptions options;
   if (int exit = MaintenanceArgsParse("firmware-update", kFirmwareUpdateHelp, args, 0, &options); exit >= 0) return exit;
-  return MaintenanceCallRun("firmware-update", options,
-                            [](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) { return exports.fwUpdate(printer, reply); });
+  return MaintenanceCallRun("firmware-update", options, [](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) {
+    return exports.fwUpdate(printer, reply);
+  });
 }
 
 }  // namespace kelo::cli

@@ -32,9 +32,12 @@ HMODULE ExportsLoad(MaintenanceExports* exports, std::string* error) {
     *error = "cannot load keloremon.dll (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
-  *exports = {ExportBind<PFN_GetPrinterStatus>(module, "GetPrinterStatus"), ExportBind<PFN_PrnHeadClening>(module, "PrnHeadClening"),
-              ExportBind<PFN_ChangeCartridge>(module, "ChangeCartridge"),     ExportBind<PFN_CheckStatus>(module, "CheckStatus"),
-              ExportBind<PFN_EjectPaper>(module, "EjectPaper"),               ExportBind<PFN_FwUpdate>(module, "FwUpdate")};
+  *exports = {ExportBind<PFN_GetPrinterStatus>(module, "GetPrinterStatus"),
+              ExportBind<PFN_PrnHeadClening>(module, "PrnHeadClening"),
+              ExportBind<PFN_ChangeCartridge>(module, "ChangeCartridge"),
+              ExportBind<PFN_CheckStatus>(module, "CheckStatus"),
+              ExportBind<PFN_EjectPaper>(module, "EjectPaper"),
+              ExportBind<PFN_FwUpdate>(module, "FwUpdate")};
   if (!exports->getPrinterStatus || !exports->prnHeadClening || !exports->changeCartridge || !exports->checkStatus ||
       !exports->ejectPaper || !exports->fwUpdate) {
     FreeLibrary(module);
@@ -60,7 +63,8 @@ std::u16string DriverPrinterFind(std::string* error) {
   std::vector<std::u16string> names;
   const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
-    if (printers[i].pDriverName && std::u16string_view(printers[i].pDriverName) == kDriverName) names.emplace_back(printers[i].pPrinterName);
+    if (printers[i].pDriverName && std::u16string_view(printers[i].pDriverName) == kDriverName)
+      names.emplace_back(printers[i].pPrinterName);
   }
   if (names.size() == 1) return names[0];
   if (names.empty()) {

@@ -18,8 +18,9 @@ status is unknown" and exits with 1 when the printer did not answer.
 int StatusMain(Args args) {
   ParsedOptions options;
   if (int exit = MaintenanceArgsParse("status", kStatusHelp, args, 0, &options); exit >= 0) return exit;
-  return MaintenanceCallRun("status", options,
-                            [](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) { return exports.getPrinterStatus(printer, reply); });
+  return MaintenanceCallRun("status", options, [](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) {
+    return exports.getPrinterStatus(printer, reply);
+  });
 }
 
 }  // namespace kelo::cli

@@ -40,11 +40,12 @@ std::string InkText(DWORD percent) {
 bool StatusReplyAnswered(bool called, const StatusReply& reply) { return called && reply.ComStatus > 0; }
 
 std::string StatusRecordText(const PrinterStatusRecord& record) {
-  return "Printer Status: " + PrintStatusText(record.PrintStatus) + "\n" +  //
-         "Queue: " + std::to_string(record.QueueCount) + "\n" +              //
-         "Paper: " + PaperStatusText(record.PaperStatus) + "\n" +            //
-         "Ink Remaining: " + InkText(record.InkRemaining) + "\n" +           //
-         "Free Memory: " + std::to_string(record.FreeMemory >> 20) + " Mb\n";
+  std::string text = "Printer Status: " + PrintStatusText(record.PrintStatus) + "\n";
+  text += "Queue: " + std::to_string(record.QueueCount) + "\n";
+  text += "Paper: " + PaperStatusText(record.PaperStatus) + "\n";
+  text += "Ink Remaining: " + InkText(record.InkRemaining) + "\n";
+  text += "Free Memory: " + std::to_string(record.FreeMemory >> 20) + " Mb\n";
+  return text;
 }
 
 }  // namespace kelo::cli

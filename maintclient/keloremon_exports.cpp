@@ -47,6 +47,8 @@ extern "C" BOOL WINAPI CheckStatus(HANDLE hPrinter, StatusReply* pStatus) {
   return CommandCall(hPrinter, CMD_CHECK_STATUS, NULL, 0, pStatus);
 }
 
-extern "C" BOOL WINAPI EjectPaper(HANDLE hPrinter, StatusReply* pStatus) { return CommandCall(hPrinter, CMD_EJECT_PAPER, NULL, 0, pStatus); }
+extern "C" BOOL WINAPI EjectPaper(HANDLE hPrinter, StatusReply* pStatus) {
+  return CommandCall(hPrinter, CMD_EJECT_PAPER, NULL, 0, pStatus);
+}
 
 extern "C" BOOL WINAPI FwUpdate(HANDLE hPrinter, StatusReply* pStatus) { return CommandCall(hPrinter, CMD_FW_UPDATE, NULL, 0, pStatus); }

@@ -60,11 +60,11 @@ BOOL CallOverSocket(PeerConnection* connection, DWORD command, const WCHAR* port
     DebugLogStamped("Error Can't Connect");
     return FALSE;
   }
-  BYTE buffer[kBufferSize];
   if (!PeerConnect(&connection->socket)) {
     DebugLogStamped("Error Can't Connect");
     return FALSE;
   }
+  BYTE buffer[kBufferSize];
   connection->event = CreateEventW(NULL, FALSE, FALSE, NULL);
   if (!connection->event || !PeerHandshake(connection, buffer, sizeof buffer)) {
     DebugLogStamped("Error Can't Connect");

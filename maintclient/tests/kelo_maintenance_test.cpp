@@ -1,6 +1,8 @@
 // The maintenance commands of `kelo` as a user runs them, against a status server of the
 // test's own: the request each sends through keloremon, the status printed in the Status
 // page's words, the unknown status, and which printer they talk to.
+#include <cctype>
+
 #include "kelo_process.h"
 #include "maintenance_test_support.h"
 
@@ -11,6 +13,16 @@ std::string Le32(uint32_t value) {
   std::string bytes;
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
   return bytes;
+}
+
+// A test's name from a command line: "cartridge on" is cartridge_on.
+std::string TestName(const std::vector<std::string>& args) {
+  std::string name;
+  for (const std::string& arg : args) {
+    if (!name.empty()) name += '_';
+    for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
 }
 
 class KeloMaintenance : public StatusPortTest {
@@ -34,6 +46,7 @@ class KeloMaintenance : public StatusPortTest {
 // --- The status in the page's words --------------------------------------------------------
 
 struct ShownCase {
+  const char* name;
   PrinterStatusRecord record;
   const char* shown;
 };
@@ -50,20 +63,34 @@ TEST_P(StatusShown, AsTheStatusPageShowsIt) {
 // Records: PrintStatus, QueueCount, PaperStatus, Reserved, InkRemaining, Magenta, Yellow, FreeMemory.
 INSTANTIATE_TEST_SUITE_P(
     Records, StatusShown,
-    ::testing::Values(
-        ShownCase{{4, 3, 26, 0, 9, 0, 0, 3145728},
-                  "Printer Status: Idle\nQueue: 3\nPaper: No Paper\nInk Remaining: Low Ink\nFree Memory: 3 Mb\n"},
-        ShownCase{{1, 0, 0, 7, 15, 1, 2, 0x1FFFFF},
-                  "Printer Status: Unknown\nQueue: 0\nPaper: No Error\nInk Remaining: 15 %\nFree Memory: 1 Mb\n"},
-        ShownCase{{0, 64, 2, 0, 0, 0, 0, 0xFFFFFFFF},
-                  "Printer Status: Error\nQueue: 64\nPaper: Cover Open\nInk Remaining: Empty Ink\nFree Memory: 4095 Mb\n"},
-        ShownCase{{2, 4294967295u, 4, 0, 14, 0, 0, 0}, "Printer Status: Busy\nQueue: 4294967295\nPaper: Jam\nInk Remaining: Low Ink\nFree Memory: 0 Mb\n"},
-        ShownCase{{8, 1, 5, 0, 100, 0, 0, 1 << 20}, "Printer Status: Checking\nQueue: 1\nPaper: Jam\nInk Remaining: 100 %\nFree Memory: 1 Mb\n"},
-        ShownCase{{4, 0, 6, 0, 1, 0, 0, 0}, "Printer Status: Idle\nQueue: 0\nPaper: No Ink, Ink Reject\nInk Remaining: Low Ink\nFree Memory: 0 Mb\n"},
-        ShownCase{{4, 0, 12, 0, 50, 0, 0, 0}, "Printer Status: Idle\nQueue: 0\nPaper: Load Error\nInk Remaining: 50 %\nFree Memory: 0 Mb\n"},
-        ShownCase{{4, 0, 23, 0, 50, 0, 0, 0},
-                  "Printer Status: Idle\nQueue: 0\nPaper: No Ink And Cover Open\nInk Remaining: 50 %\nFree Memory: 0 Mb\n"},
-        ShownCase{{3, 0, 3, 0, 50, 0, 0, 0}, "Printer Status: Unknown\nQueue: 0\nPaper: Unknown\nInk Remaining: 50 %\nFree Memory: 0 Mb\n"}));
+    ::testing::Values(ShownCase{"IdleNoPaperLowInk",
+                                {4, 3, 26, 0, 9, 0, 0, 3145728},
+                                "Printer Status: Idle\nQueue: 3\nPaper: No Paper\nInk Remaining: Low Ink\nFree Memory: 3 Mb\n"},
+                      ShownCase{"UnknownStateInk15",
+                                {1, 0, 0, 7, 15, 1, 2, 0x1FFFFF},
+                                "Printer Status: Unknown\nQueue: 0\nPaper: No Error\nInk Remaining: 15 %\nFree Memory: 1 Mb\n"},
+                      ShownCase{"ErrorCoverOpenEmptyInk",
+                                {0, 64, 2, 0, 0, 0, 0, 0xFFFFFFFF},
+                                "Printer Status: Error\nQueue: 64\nPaper: Cover Open\nInk Remaining: Empty Ink\nFree Memory: 4095 Mb\n"},
+                      ShownCase{"BusyJam4LowInk14",
+                                {2, 4294967295u, 4, 0, 14, 0, 0, 0},
+                                "Printer Status: Busy\nQueue: 4294967295\nPaper: Jam\nInk Remaining: Low Ink\nFree Memory: 0 Mb\n"},
+                      ShownCase{"CheckingJam5Ink100",
+                                {8, 1, 5, 0, 100, 0, 0, 1 << 20},
+                                "Printer Status: Checking\nQueue: 1\nPaper: Jam\nInk Remaining: 100 %\nFree Memory: 1 Mb\n"},
+                      ShownCase{"NoInkInkReject",
+                                {4, 0, 6, 0, 1, 0, 0, 0},
+                                "Printer Status: Idle\nQueue: 0\nPaper: No Ink, Ink Reject\nInk Remaining: Low Ink\nFree Memory: 0 Mb\n"},
+                      ShownCase{"LoadError",
+                                {4, 0, 12, 0, 50, 0, 0, 0},
+                                "Printer Status: Idle\nQueue: 0\nPaper: Load Error\nInk Remaining: 50 %\nFree Memory: 0 Mb\n"},
+                      ShownCase{"NoInkAndCoverOpen",
+                                {4, 0, 23, 0, 50, 0, 0, 0},
+                                "Printer Status: Idle\nQueue: 0\nPaper: No Ink And Cover Open\nInk Remaining: 50 %\nFree Memory: 0 Mb\n"},
+                      ShownCase{"UnknownStateAndPaper",
+                                {3, 0, 3, 0, 50, 0, 0, 0},
+                                "Printer Status: Unknown\nQueue: 0\nPaper: Unknown\nInk Remaining: 50 %\nFree Memory: 0 Mb\n"}),
+    [](const ::testing::TestParamInfo<ShownCase>& param) { return std::string(param.param.name); });
 
 TEST_F(KeloMaintenance, APrinterThatDidNotAnswerIsUnknownAndFails) {
   for (int32_t comStatus : {-3, -1, 0}) {
@@ -111,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Kelo, Commands,
                          ::testing::Values(CommandCase{{"status"}, 0, Le32(256)}, CommandCase{{"clean"}, 2, Le32(0)},
                                            CommandCase{{"cartridge", "on"}, 3, Le32(0)}, CommandCase{{"cartridge", "off"}, 3, Le32(1)},
                                            CommandCase{{"check"}, 4, ""}, CommandCase{{"eject"}, 5, ""},
-                                           CommandCase{{"firmware-update"}, 6, ""}));
+                                           CommandCase{{"firmware-update"}, 6, ""}),
+                         [](const ::testing::TestParamInfo<CommandCase>& param) { return TestName(param.param.args); });
 
 // --- Which printer -------------------------------------------------------------------------
 
@@ -174,10 +202,11 @@ TEST_P(Usage, MistakesAreRefusedBeforeAnyCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kelo, Usage,
-                         ::testing::Values(UsageCase{{"cartridge"}, 2}, UsageCase{{"cartridge", "in"}, 2}, UsageCase{{"cartridge", "on", "off"}, 2},
-                                           UsageCase{{"status", "now"}, 2}, UsageCase{{"clean", "--force"}, 2},
-                                           UsageCase{{"eject", "--printer"}, 2}, UsageCase{{"status", "--help"}, 0},
-                                           UsageCase{{"firmware-update", "--help"}, 0}));
+                         ::testing::Values(UsageCase{{"cartridge"}, 2}, UsageCase{{"cartridge", "in"}, 2},
+                                           UsageCase{{"cartridge", "on", "off"}, 2}, UsageCase{{"status", "now"}, 2},
+                                           UsageCase{{"clean", "--force"}, 2}, UsageCase{{"eject", "--printer"}, 2},
+                                           UsageCase{{"status", "--help"}, 0}, UsageCase{{"firmware-update", "--help"}, 0}),
+                         [](const ::testing::TestParamInfo<UsageCase>& param) { return TestName(param.param.args); });
 
 }  // namespace
 }  // namespace kelo::maintclient::testing

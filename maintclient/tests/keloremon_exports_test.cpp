@@ -59,9 +59,12 @@ class MaintenanceCall : public StatusPortTest {
     std::replace(path.begin(), path.end(), '/', '\\');
     module_ = LoadLibraryA(path.c_str());
     ASSERT_TRUE(module_) << GetLastError();
-    exports_ = {Bind<PFN_GetPrinterStatus>("GetPrinterStatus"), Bind<PFN_PrnHeadClening>("PrnHeadClening"),
-                Bind<PFN_ChangeCartridge>("ChangeCartridge"),   Bind<PFN_CheckStatus>("CheckStatus"),
-                Bind<PFN_EjectPaper>("EjectPaper"),             Bind<PFN_FwUpdate>("FwUpdate")};
+    exports_ = {Bind<PFN_GetPrinterStatus>("GetPrinterStatus"),
+                Bind<PFN_PrnHeadClening>("PrnHeadClening"),
+                Bind<PFN_ChangeCartridge>("ChangeCartridge"),
+                Bind<PFN_CheckStatus>("CheckStatus"),
+                Bind<PFN_EjectPaper>("EjectPaper"),
+                Bind<PFN_FwUpdate>("FwUpdate")};
     printer_ = QueueOpen(u"Shop Label");
     ASSERT_TRUE(printer_);
     std::memset(&reply_, 0xCC, sizeof reply_);
@@ -182,8 +185,8 @@ TEST_F(MaintenanceCall, WithNoServerEveryPortIsTriedInOrderAndTheCallFails) {
     std::snprintf(line, sizeof line, "..Can't connect %08x\n", StatusPort(k));
     expected.push_back(line);
   }
-  expected.insert(expected.end(), {"..Can't connect Ports i", "Error Can't Connect", "Failed to Read Ret = 0 rLen = 0",
-                                   "cStatus.ComStatus = -858993460"});
+  expected.insert(expected.end(),
+                  {"..Can't connect Ports i", "Error Can't Connect", "Failed to Read Ret = 0 rLen = 0", "cStatus.ComStatus = -858993460"});
   auto lines = LogLines();
   ASSERT_GE(lines.size(), expected.size());
   lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(expected.size()));
@@ -197,7 +200,7 @@ struct ReplyCase {
   const char* name;
   std::string (*answer)(const std::string& request);  // empty: the server closes
   bool result;
-  size_t copied;      // leading bytes of the StatusReply taken from the reply's payload
+  size_t copied;       // leading bytes of the StatusReply taken from the reply's payload
   const char* logged;  // a line the call logs
 };
 
@@ -210,9 +213,8 @@ class Replies : public MaintenanceCall, public ::testing::WithParamInterface<Rep
 
 TEST_P(Replies, AreTakenOnlyWithTheirHeaderRightAndExactlyOneStatusReply) {
   std::string answered;
-  PeerTestServer* server = ServerStart(0, [&](PeerTestServer& s) {
-    s.RequestAnswerSet([&](const std::string& request) { return answered = GetParam().answer(request); });
-  });
+  PeerTestServer* server = ServerStart(
+      0, [&](PeerTestServer& s) { s.RequestAnswerSet([&](const std::string& request) { return answered = GetParam().answer(request); }); });
   if (!server) GTEST_SKIP() << skipReason_;
 
   EXPECT_EQ(exports_.getPrinterStatus(printer_, &reply_) != FALSE, GetParam().result);
@@ -223,46 +225,47 @@ TEST_P(Replies, AreTakenOnlyWithTheirHeaderRightAndExactlyOneStatusReply) {
   EXPECT_TRUE(Logged(GetParam().logged)) << LogText();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, Replies,
-    ::testing::Values(
-        ReplyCase{"OtherCommandEchoed",
-                  [](const std::string& r) {
-                    std::string reply = ReplyBytes(r, Payload(36));
-                    reply[8] = 7;
-                    return reply;
-                  },
-                  true, 36, "SendPacket RecvLen:00000024 USB002\n"},
-        ReplyCase{"ShortPayload", [](const std::string& r) { return ReplyBytes(r, Payload(20)); }, false, 20,
-                  "Failed to Read Ret = 1 rLen = 20"},
-        ReplyCase{"HeaderOnly", [](const std::string& r) { return ReplyBytes(r, ""); }, false, 0, "Failed to Read Ret = 1 rLen = 0"},
-        ReplyCase{"LongPayload", [](const std::string& r) { return ReplyBytes(r, Payload(44)); }, false, 36,
-                  "Failed to Read Ret = 1 rLen = 44"},
-        ReplyCase{"LengthFieldAboveBytes",
-                  [](const std::string& r) {
-                    std::string reply = ReplyBytes(r, Payload(20));
-                    reply[12] = 88;
-                    return reply;
-                  },
-                  false, 0, "PeerWorkerThread WSAGetOverlappedResult False\n"},
-        ReplyCase{"LengthFieldBelowHeader",
-                  [](const std::string& r) {
-                    std::string reply = ReplyBytes(r, "");
-                    reply[12] = 40;
-                    return reply;
-                  },
-                  false, 0, "Packet Magic Error\n"},
-        ReplyCase{"RequestMagic",
-                  [](const std::string& r) {
-                    std::string reply = ReplyBytes(r, Payload(36));
-                    reply.replace(0, 8, r.substr(0, 8));
-                    return reply;
-                  },
-                  false, 0, "Packet Magic Error\n"},
-        ReplyCase{"ShorterThanHeader", [](const std::string& r) { return ReplyBytes(r, "").substr(0, 40); }, false, 0,
-                  "PeerWorkerThread WSAGetOverlappedResult False\n"},
-        ReplyCase{"ServerCloses", [](const std::string&) { return std::string(); }, false, 0, "Failed to Read Ret = 0 rLen = 0"}),
-    [](const ::testing::TestParamInfo<ReplyCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, Replies,
+                         ::testing::Values(ReplyCase{"OtherCommandEchoed",
+                                                     [](const std::string& r) {
+                                                       std::string reply = ReplyBytes(r, Payload(36));
+                                                       reply[8] = 7;
+                                                       return reply;
+                                                     },
+                                                     true, 36, "SendPacket RecvLen:00000024 USB002\n"},
+                                           ReplyCase{"ShortPayload", [](const std::string& r) { return ReplyBytes(r, Payload(20)); }, false,
+                                                     20, "Failed to Read Ret = 1 rLen = 20"},
+                                           ReplyCase{"HeaderOnly", [](const std::string& r) { return ReplyBytes(r, ""); }, false, 0,
+                                                     "Failed to Read Ret = 1 rLen = 0"},
+                                           ReplyCase{"LongPayload", [](const std::string& r) { return ReplyBytes(r, Payload(44)); }, false,
+                                                     36, "Failed to Read Ret = 1 rLen = 44"},
+                                           ReplyCase{"LengthFieldAboveBytes",
+                                                     [](const std::string& r) {
+                                                       std::string reply = ReplyBytes(r, Payload(20));
+                                                       reply[12] = 88;
+                                                       return reply;
+                                                     },
+                                                     false, 0, "PeerWorkerThread WSAGetOverlappedResult False\n"},
+                                           ReplyCase{"LengthFieldBelowHeader",
+                                                     [](const std::string& r) {
+                                                       std::string reply = ReplyBytes(r, "");
+                                                       reply[12] = 40;
+                                                       return reply;
+                                                     },
+                                                     false, 0, "Packet Magic Error\n"},
+                                           ReplyCase{"RequestMagic",
+                                                     [](const std::string& r) {
+                                                       std::string reply = ReplyBytes(r, Payload(36));
+                                                       reply.replace(0, 8, r.substr(0, 8));
+                                                       return reply;
+                                                     },
+                                                     false, 0, "Packet Magic Error\n"},
+                                           ReplyCase{"ShorterThanHeader",
+                                                     [](const std::string& r) { return ReplyBytes(r, "").substr(0, 40); }, false, 0,
+                                                     "PeerWorkerThread WSAGetOverlappedResult False\n"},
+                                           ReplyCase{"ServerCloses", [](const std::string&) { return std::string(); }, false, 0,
+                                                     "Failed to Read Ret = 0 rLen = 0"}),
+                         [](const ::testing::TestParamInfo<ReplyCase>& param) { return std::string(param.param.name); });
 
 TEST_F(MaintenanceCall, APortWithoutThePrintersDeviceIsAnsweredMinusOneAndTheCallStillSucceeds) {
   QueueAdd(u"Office Laser", u"LPT1:");
@@ -306,20 +309,20 @@ TEST_P(Handshakes, ThatFailEndTheCallBeforeAnyRequest) {
   EXPECT_EQ(ReplyBytesCopied(), std::string(sizeof reply_, '\xCC'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, Handshakes,
-    ::testing::Values(EchoCase{"Closed", [](const std::string&) { return std::string(); }, "PeerWorkerThread WSAGetOverlappedResult False\n"},
-                      EchoCase{"Short", [](const std::string& e) { return ReplyBytes(e, "").substr(0, 51); },
-                               "PeerWorkerThread WSAGetOverlappedResult False\n"},
-                      EchoCase{"NotSwapped", [](const std::string& e) { return e; }, "Packet Magic Error\n"},
-                      EchoCase{"LengthBelowHeader",
-                               [](const std::string& e) {
-                                 std::string reply = ReplyBytes(e, "");
-                                 reply[12] = 51;
-                                 return reply;
-                               },
-                               "Packet Magic Error\n"}),
-    [](const ::testing::TestParamInfo<EchoCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, Handshakes,
+                         ::testing::Values(EchoCase{"Closed", [](const std::string&) { return std::string(); },
+                                                    "PeerWorkerThread WSAGetOverlappedResult False\n"},
+                                           EchoCase{"Short", [](const std::string& e) { return ReplyBytes(e, "").substr(0, 51); },
+                                                    "PeerWorkerThread WSAGetOverlappedResult False\n"},
+                                           EchoCase{"NotSwapped", [](const std::string& e) { return e; }, "Packet Magic Error\n"},
+                                           EchoCase{"LengthBelowHeader",
+                                                    [](const std::string& e) {
+                                                      std::string reply = ReplyBytes(e, "");
+                                                      reply[12] = 51;
+                                                      return reply;
+                                                    },
+                                                    "Packet Magic Error\n"}),
+                         [](const ::testing::TestParamInfo<EchoCase>& param) { return std::string(param.param.name); });
 
 // --- Refused before any connection --------------------------------------------------------
 

@@ -63,9 +63,9 @@ TEST_F(MaintenanceRoad, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
 
   // The printer's time moves only when the test says, so the cleaning ends when it is told.
   control_ = root() + "/sim.control";
-  ASSERT_GT(Start({"sim", "--quiet", "--port", "2", "--out", root() + "/printed", "--control", control_, "--manual-clock", "--ink", "50"},
-                  "sim"),
-            0);
+  ASSERT_GT(
+      Start({"sim", "--quiet", "--port", "2", "--out", root() + "/printed", "--control", control_, "--manual-clock", "--ink", "50"}, "sim"),
+      0);
   ASSERT_TRUE(WaitFor([&] { return PrinterValue("ink_remaining") == "50"; }));
   ASSERT_GT(Start({"spooler"}, "spooler"), 0);
   // The service loads the monitor, and with it the status server, for the first job it sends.

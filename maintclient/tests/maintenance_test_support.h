@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +40,7 @@ class StatusPortTest : public kelo::testing::MachineTest {
     fs::copy_file(KELO_SPOOL_TEST_CONFIG, driverFolder + "/testcfg.so", fs::copy_options::overwrite_existing);
     std::ofstream(driverFolder + "/keloprn.dll") << "render driver";
     std::ofstream(driverFolder + "/model.dat") << "model data";
-    std::u16string environment = u"Windows x64", driverFile = u"keloprn.dll", dataFile = u"model.dat",
-                   configFile = u"testcfg.dll";
+    std::u16string environment = u"Windows x64", driverFile = u"keloprn.dll", dataFile = u"model.dat", configFile = u"testcfg.dll";
     DRIVER_INFO_3W driver{};
     driver.cVersion = 3;
     driver.pName = name.data();

@@ -84,7 +84,7 @@ std::string ReplyBytes(const std::string& request, const std::string& payload) {
 std::string StatusReplyBytes(int32_t comStatus, const PrinterStatusRecord& record) {
   std::string bytes(36, '\0');
   U32Put(&bytes, 0, static_cast<uint32_t>(comStatus));
-  const uint32_t fields[8] = {record.PrintStatus, record.QueueCount,   record.PaperStatus, record.Reserved,
+  const uint32_t fields[8] = {record.PrintStatus,  record.QueueCount,   record.PaperStatus, record.Reserved,
                               record.InkRemaining, record.MagentaLevel, record.YellowLevel, record.FreeMemory};
   for (int i = 0; i < 8; ++i) U32Put(&bytes, 4 + 4 * i, fields[i]);
   return bytes;
