@@ -28,5 +28,11 @@ int SpoolerMain(Args args);
 int PrinterMain(Args args);
 int JobMain(Args args);
 int DriverMain(Args args);
+int StatusMain(Args args);
+int CleanMain(Args args);
+int CartridgeMain(Args args);
+int CheckMain(Args args);
+int EjectMain(Args args);
+int FirmwareUpdateMain(Args args);
 
 }  // namespace kelo::cli
