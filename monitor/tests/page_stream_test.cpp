@@ -138,7 +138,7 @@ TEST_F(PageStream, TheLongestPageOfThePrinterIsTaken) {
   Consume(page, 1 << 20);
   EXPECT_EQ(port_->pageError, 0u);
   EXPECT_EQ(Wakeups(), 1);
-  EXPECT_EQ(Pages(), std::vector<Bytes>{page});
+  EXPECT_TRUE(Pages() == std::vector<Bytes>{page}) << "an 11 MB page is not printed";
 }
 
 TEST_F(PageStream, ALongerPageStopsTheStreamAfterThePagesBeforeIt) {
