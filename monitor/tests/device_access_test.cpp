@@ -10,29 +10,19 @@
 #include "device_transfer.h"
 #include "monitor_log.h"
 #include "monitor_state.h"
+#include "device_lock_fixture.h"
 #include "monitor_test_support.h"
 #include "printer_command.h"
 #include "protocol/device_packet.h"
 
 namespace {
 
-using kelo::monitor::testing::PrinterMachineTest;
+using kelo::monitor::testing::DeviceLockedPrinterTest;
 using kelo::sim::Fault;
 using kelo::sim::FaultKind;
 
-class DeviceAccess : public PrinterMachineTest {
+class DeviceAccess : public DeviceLockedPrinterTest {
  protected:
-  void SetUp() override {
-    PrinterMachineTest::SetUp();
-    g_monitor.deviceLock = CreateMutexW(nullptr, FALSE, nullptr);
-    ASSERT_TRUE(g_monitor.deviceLock);
-  }
-  void TearDown() override {
-    CloseHandle(g_monitor.deviceLock);
-    g_monitor.deviceLock = nullptr;
-    PrinterMachineTest::TearDown();
-  }
-
   static LONG StartDocument(HANDLE device, PrinterStatusRecord* status) {
     return SendPrinterCmd(device, CMD_START_DOCUMENT, nullptr, 0, status, sizeof *status);
   }

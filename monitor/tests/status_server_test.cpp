@@ -8,6 +8,7 @@
 
 #include "monitor_log.h"
 #include "monitor_state.h"
+#include "device_lock_fixture.h"
 #include "monitor_test_support.h"
 #include "peer_request.h"
 #include "status_server.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+using kelo::monitor::testing::DeviceLockedPrinterTest;
 using kelo::monitor::testing::PrinterMachineTest;
 using kelo::sim::Fault;
 using kelo::sim::FaultKind;
@@ -53,7 +55,7 @@ std::vector<BYTE> Request(DWORD cmd, DWORD inLen, const std::u16string& port, co
   packet.InLen = inLen;
   std::memcpy(packet.PortName, port.data(), std::min(port.size(), std::size_t{PEER_PORT_NAME_CHARS}) * 2);
   std::memcpy(buffer.data(), &packet, sizeof packet);
-  std::memcpy(buffer.data() + PEER_HEADER_SIZE, payload.data(), payload.size());
+  if (!payload.empty()) std::memcpy(buffer.data() + PEER_HEADER_SIZE, payload.data(), payload.size());
   return buffer;
 }
 
@@ -180,19 +182,7 @@ TEST_F(PeerRequests, APortNameWithoutItsEndIsReadOnlyAsFarAsItsField) {
 }
 
 // The real relay against virtual printers.
-class PeerRelay : public PrinterMachineTest {
- protected:
-  void SetUp() override {
-    PrinterMachineTest::SetUp();
-    g_monitor.deviceLock = CreateMutexW(nullptr, FALSE, nullptr);
-    ASSERT_TRUE(g_monitor.deviceLock);
-  }
-  void TearDown() override {
-    CloseHandle(g_monitor.deviceLock);
-    g_monitor.deviceLock = nullptr;
-    PrinterMachineTest::TearDown();
-  }
-};
+class PeerRelay : public DeviceLockedPrinterTest {};
 
 TEST_F(PeerRelay, PayloadsBeyondAPacketFailWithoutAnExchange) {
   kelo::sim::VirtualPrinter* printer = PrinterPlug(1, "SIM001");
