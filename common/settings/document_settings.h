@@ -29,22 +29,9 @@
 // The result bit of a merge that had to repair the colour adjustment.
 #define SETTINGS_COLOR_ADJ_REPAIRED 0x20000000u
 
-// The halftone colour adjustment in GDI's COLORADJUSTMENT layout (24 bytes). The record
-// carries it as data only; nothing here hands it to GDI.
-typedef struct _SettingsColorAdjustment {
-  WORD caSize;
-  WORD caFlags;
-  WORD caIlluminantIndex;
-  WORD caRedGamma;
-  WORD caGreenGamma;
-  WORD caBlueGamma;
-  WORD caReferenceBlack;
-  WORD caReferenceWhite;
-  SHORT caContrast;
-  SHORT caBrightness;
-  SHORT caColorfulness;
-  SHORT caRedGreenTint;
-} SettingsColorAdjustment;
+// The halftone colour adjustment in GDI's layout (24 bytes). The record carries it as data
+// only; nothing here hands it to GDI.
+typedef COLORADJUSTMENT SettingsColorAdjustment;
 
 // The driver's block of the private part (596 bytes): what the first settings file stores.
 typedef struct _KeloprnExtT {
