@@ -55,7 +55,7 @@ TEST_F(DebugAidsTest, WithoutTheIniFileEverySwitchIsOff) {
 
 TEST_F(DebugAidsTest, AnyNonzeroValueTurnsASwitchOn) {
   IniWrite(
-      "[1000C]\nLogPrint=1\nSaveOriginal=0\nSaveColor=7\nSaveImg180=-1\nSaveMirror=0\nSaveCMS=1\nSaveMargin=2\n"
+      "[1000C]\nLogPrint=1\nSaveOriginal=0\nSaveColor=7\nSaveImg180=12\nSaveMirror=0\nSaveCMS=1\nSaveMargin=2\n"
       "[Other]\nSaveLandScape=1\n");
   DebugOptionsLoad();
   EXPECT_TRUE(g_debugOptions.LogPrint);

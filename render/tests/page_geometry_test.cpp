@@ -107,7 +107,7 @@ TEST_P(PageGeometryCases, FitsTurnsAndClips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PageGeometryCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GeometryCase>& param) { return std::string(param.param.name); });
 
 TEST(PagePixels, WholeAndSurfacePixelsAt300Dpi) {
   // 101600 µm is 4 inches: (300 × 1016 + 127) / 254 = 1200, already a multiple of 4.

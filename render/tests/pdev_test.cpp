@@ -9,6 +9,7 @@
 #include "model/model_cache.h"
 #include "model/model_record.h"
 #include "model/printer_value.h"
+#include "model_file_builder.h"
 #include "pdev.h"
 #include "render_fixture.h"
 #include "settings/default_settings.h"
@@ -226,7 +227,8 @@ TEST_F(PdevTest, EnableWithoutEngineBuffersStillSizesTheSurface) {
   PDEV* pdev = reinterpret_cast<PDEV*>(dhpdev);
   EXPECT_EQ(pdev->surfaceWidth, 1184);
   EXPECT_EQ(pdev->palette, nullptr);
-  EXPECT_EQ(pdev->settings.dmPublic.dmDeviceName[0], 0);
+  // Without a device name the settings carry the model's own.
+  EXPECT_EQ(std::u16string(pdev->settings.dmPublic.dmDeviceName), u"RZ-T300");
   DrvDisablePDEV(dhpdev);
 }
 
@@ -283,13 +285,17 @@ TEST_F(PdevTest, CallsOnADamagedRecordFailAsAnInvalidHandle) {
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
 }
 
-TEST_F(PdevTest, MarginsThatLeaveNoPageGetNoSurface) {
-  PrinterInstall(ShippedDataFile());
-  DocumentSettings settings = ApplicationSettings();
-  settings.ext.Margin[2] = 6000;  // 60 mm left and right on a 100 mm label
-  settings.ext.Margin[3] = 6000;
-  PDEV* pdev = Enable(&settings.dmPublic);
-  ASSERT_NE(pdev, nullptr);
+TEST_F(PdevTest, DeviceMarginsThatLeaveNoPageGetNoSurface) {
+  // 60 mm of device margin on either side of a 100 mm label.
+  kelo::testing::ModelFile model;
+  model.Set32(kelo::testing::kMarginLeftAt, 60000);
+  model.Set32(kelo::testing::kMarginRightAt, 60000);
+  model.Forms({{"Label 100x150", 100000, 150000}, {"Label 100x100", 100000, 100000}});
+  PrinterInstall(model.Bytes());
+  PDEV* pdev = Enable();
+  ASSERT_NE(pdev, nullptr) << GetLastError();
+  EXPECT_EQ(pdev->geometry.printableX, 60000);
+  EXPECT_EQ(pdev->geometry.printableWidth, -20000);
   EXPECT_LE(pdev->surfaceWidth, 0);
   EXPECT_EQ(gdi_.ulHorzRes, 0u);
   EXPECT_EQ(gdi_.ulHorzSize, 0u);

@@ -38,7 +38,7 @@ TEST_F(RenderRoadTest, AMultiPageDocumentRunsThroughTheDriver) {
 
   const int job = DocumentStart(hdc, u"Labels");
   ASSERT_GT(job, 0) << GetLastError();
-  const std::string raw = "\x03\x00RAW";
+  const std::string raw("\x03\x00" "RAW", 5);
   EXPECT_EQ(ExtEscape(hdc, PASSTHROUGH, static_cast<int>(raw.size()), raw.data(), 0, nullptr), 3);
   for (int page = 0; page < 3; ++page) {
     ASSERT_GT(StartPage(hdc), 0) << "page " << page;
@@ -84,7 +84,7 @@ TEST_F(RenderRoadTest, AJobCancelledInTheSpoolerFailsEveryFurtherCall) {
   EXPECT_EQ(ExtEscape(hdc, QUERYESCSUPPORT, sizeof query, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 1);
   ASSERT_TRUE(SetJobW(printer_, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE)) << GetLastError();
   EXPECT_EQ(ExtEscape(hdc, QUERYESCSUPPORT, sizeof query, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 0);
-  const std::string raw = "\x02\x00OK";
+  const std::string raw("\x02\x00" "OK", 4);
   EXPECT_EQ(ExtEscape(hdc, PASSTHROUGH, static_cast<int>(raw.size()), raw.data(), 0, nullptr), 0);
   EXPECT_LE(EndPage(hdc), 0);
   EXPECT_EQ(JobData(static_cast<DWORD>(job)), "");
