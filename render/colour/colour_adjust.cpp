@@ -65,8 +65,33 @@ void PixelsBalance(const BYTE* surface, BYTE* picture, LONG width, LONG height, 
   });
 }
 
-// Balance, then brightness and contrast on the luminance. The order of operations and the
-// precision of every intermediate (double products, float results) decide the output bytes.
+// Brightness and contrast of one balanced pixel on its luminance. The order of operations and
+// the precision of every intermediate (double products, float results) decide the output bytes.
+template <bool kMono>
+void LuminancePixel(const ClampTable* clamp, double r, double g, double b, double k, float bright, BYTE* out) {
+  const float y = static_cast<float>((0.587 * g + 0.299 * r) + 0.114 * b);
+  float level = static_cast<float>(static_cast<double>(y - 128.0f) * k) + y + bright;
+  if constexpr (kMono) {
+    const BYTE grey = ClampTableAt(clamp, static_cast<int>(level));
+    out[0] = grey;
+    out[1] = grey;
+    out[2] = grey;
+  } else {
+    const double cb = static_cast<float>(0.5 * b - (0.331 * g + 0.169 * r));
+    const double cr = static_cast<float>((0.5 * r - 0.419 * g) - 0.081 * b);
+    if (level < 0.0f) {
+      level = 0.0f;
+    } else if (level >= 256.0f) {
+      level = 255.99f;
+    }
+    const double luma = level;
+    out[0] = ClampTableAt(clamp, static_cast<int>(cr * 1.4075 + luma));
+    out[1] = ClampTableAt(clamp, static_cast<int>((luma - cb * 0.3455) - cr * 0.7169));
+    out[2] = ClampTableAt(clamp, static_cast<int>(cb * 1.779 + luma));
+  }
+}
+
+// Balance, then brightness and contrast on the luminance.
 template <bool kMono>
 void PixelsLuminance(const BYTE* surface, BYTE* picture, LONG width, LONG height, const Adjustment& adjust) {
   const ClampTable* clamp = ClampTableGet();
@@ -75,30 +100,18 @@ void PixelsLuminance(const BYTE* surface, BYTE* picture, LONG width, LONG height
   const BalanceTable blue = BalanceTableBuild(clamp, adjust.blue);
   const double k = static_cast<double>(adjust.contrast) / 120.0;
   const float bright = static_cast<float>(adjust.bright);
+  // Pages are mostly runs of one colour (paper, fills, text): the last pixel's result is kept.
+  uint32_t lastKey = UINT32_MAX;
+  BYTE last[3] = {0, 0, 0};
   SurfaceConvert(surface, picture, width, height, [&](BYTE r0, BYTE g0, BYTE b0, BYTE* out) {
-    const double r = red.value[r0];
-    const double g = green.value[g0];
-    const double b = blue.value[b0];
-    const float y = static_cast<float>((0.587 * g + 0.299 * r) + 0.114 * b);
-    float level = static_cast<float>(static_cast<double>(y - 128.0f) * k) + y + bright;
-    if constexpr (kMono) {
-      const BYTE grey = ClampTableAt(clamp, static_cast<int>(level));
-      out[0] = grey;
-      out[1] = grey;
-      out[2] = grey;
-    } else {
-      const double cb = static_cast<float>(0.5 * b - (0.331 * g + 0.169 * r));
-      const double cr = static_cast<float>((0.5 * r - 0.419 * g) - 0.081 * b);
-      if (level < 0.0f) {
-        level = 0.0f;
-      } else if (level >= 256.0f) {
-        level = 255.99f;
-      }
-      const double luma = level;
-      out[0] = ClampTableAt(clamp, static_cast<int>(cr * 1.4075 + luma));
-      out[1] = ClampTableAt(clamp, static_cast<int>((luma - cb * 0.3455) - cr * 0.7169));
-      out[2] = ClampTableAt(clamp, static_cast<int>(cb * 1.779 + luma));
+    const uint32_t key = static_cast<uint32_t>(r0) << 16 | static_cast<uint32_t>(g0) << 8 | b0;
+    if (key != lastKey) {
+      lastKey = key;
+      LuminancePixel<kMono>(clamp, red.value[r0], green.value[g0], blue.value[b0], k, bright, last);
     }
+    out[0] = last[0];
+    out[1] = last[1];
+    out[2] = last[2];
   });
 }
 
