@@ -1,4 +1,5 @@
 // kelo: the project's command-line program. `kelo SUBCOMMAND ...`; `kelo --help` lists them.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,11 @@ void UsagePrint(std::FILE* to) {
                "usage: kelo SUBCOMMAND [ARGUMENTS...]\n"
                "       kelo SUBCOMMAND --help\n\n"
                "subcommands:\n");
+  // The summaries line up one column past the longest name.
+  size_t width = 0;
+  for (const Subcommand& command : SubcommandTable()) width = std::max(width, command.name.size());
   for (const Subcommand& command : SubcommandTable()) {
-    std::fprintf(to, "  %-10.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
+    std::fprintf(to, "  %-*.*s  %.*s\n", static_cast<int>(width), static_cast<int>(command.name.size()), command.name.data(),
                  static_cast<int>(command.summary.size()), command.summary.data());
   }
 }

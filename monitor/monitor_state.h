@@ -43,6 +43,7 @@ typedef struct _PortContext {
   // 1 once the stream held a page this printer cannot take (too long, or no memory for it);
   // written by MyWritePort, read by the sender when it finds the queue empty.
   DWORD pageError;
+  struct _PortContext* nextPort;  // the monitor's list of open ports (port_list.h)
 } PortContext;
 
 static_assert(offsetof(PortContext, jobInfo) % alignof(JOB_INFO_1W) == 0);

@@ -10,6 +10,7 @@
 #include "page_queue.h"
 #include "page_sender.h"
 #include "page_stream.h"
+#include "port_list.h"
 #include "printer_command.h"
 #include "protocol/device_packet.h"
 
@@ -42,8 +43,7 @@ void SenderFinish(PortContext* port) {
   if (port->senderThread) {
     if (SenderErrorGet(port) == 0) ReleaseSemaphore(port->pageSemaphore, 1, NULL);
     WaitForSingleObject(port->senderThread, INFINITE);
-    CloseHandle(port->senderThread);
-    port->senderThread = NULL;
+    PortListSenderClose(port);
   }
   PageQueueDiscard(port);
 }
@@ -82,6 +82,7 @@ BOOL WINAPI MyOpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR, 
   port->ioEvent = ioEvent;
   InitializeCriticalSection(&port->queueLock);
   port->pageSemaphore = pageSemaphore;
+  PortListAdd(port);
   *pHandle = port;
   return TRUE;
 }
@@ -140,11 +141,11 @@ BOOL WINAPI MyStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD
   HANDLE token = RevertToPrinterSelf();
   const BOOL set = PrinterStatusSet(port->printer, PRINTER_STATUS_OFFLINE);
   MonLog("(sd)SetPrinter Ret:%d L:%d\n", set, static_cast<int>(GetLastError()));
-  port->senderThread = CreateThread(NULL, 0, SendToPrinter, port, 0, NULL);
+  const BOOL senderStarted = PortListSenderStart(port);
   const DWORD threadError = GetLastError();
-  if (!port->senderThread) PrinterStatusSet(port->printer, PRINTER_STATUS_WAITING);
+  if (!senderStarted) PrinterStatusSet(port->printer, PRINTER_STATUS_WAITING);
   ImpersonatePrinterClient(token);
-  if (!port->senderThread) {
+  if (!senderStarted) {
     DocumentRelease(port);
     return Fail(threadError);
   }
@@ -185,6 +186,7 @@ BOOL WINAPI MyClosePort(HANDLE hPort) {
   if (!port) return Fail(ERROR_INVALID_HANDLE);
   if (port->portMonitorTable.pfnClosePort) port->portMonitorTable.pfnClosePort(port->portMonitorHandle);
   DocumentAbandon(port);
+  PortListRemove(port);
   CloseHandle(port->pageSemaphore);
   DeleteCriticalSection(&port->queueLock);
   CloseHandle(port->ioEvent);

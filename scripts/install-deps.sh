@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang
+  clang libclang-rt-14-dev  # the sanitizer and libFuzzer runtimes, only recommended by clang
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   liblcms2-dev libpng-dev
   mingw-w64

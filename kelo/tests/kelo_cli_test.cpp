@@ -6,7 +6,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -67,7 +69,19 @@ class KeloProgram : public kelo::testing::MachineTest {
 TEST_F(KeloProgram, HelpListsTheSubcommands) {
   Result help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("\n  sim "), std::string::npos) << help.out;
+  // One line a subcommand, "  NAME  summary", every summary starting in one column.
+  std::istringstream lines(help.out.substr(help.out.find("subcommands:\n") + 13));
+  std::set<size_t> summaryColumns;
+  std::set<std::string> names;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(line.starts_with("  ")) << line;
+    const size_t nameEnd = line.find(' ', 2);
+    ASSERT_NE(nameEnd, std::string::npos) << line;
+    names.insert(line.substr(2, nameEnd - 2));
+    summaryColumns.insert(line.find_first_not_of(' ', nameEnd));
+  }
+  EXPECT_EQ(summaryColumns.size(), 1u) << help.out;
+  for (const char* name : {"sim", "spooler", "status", "firmware-update"}) EXPECT_TRUE(names.contains(name)) << name;
 
   EXPECT_EQ(Run({}).exitCode, 2);
   Result unknown = Run({"spool"});

@@ -68,20 +68,13 @@ TEST_F(MaintenanceRoad, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
       0);
   ASSERT_TRUE(WaitFor([&] { return PrinterValue("ink_remaining") == "50"; }));
   ASSERT_GT(Start({"spooler"}, "spooler"), 0);
-  // The service loads the monitor, and with it the status server, for the first job it sends.
-  std::u16string name = u"Shop Label", document = u"Empty";
-  HANDLE queue = nullptr;
-  ASSERT_TRUE(OpenPrinterW(name.data(), &queue, nullptr));
-  DOC_INFO_1W doc = {document.data(), nullptr, nullptr};
-  EXPECT_NE(StartDocPrinterW(queue, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-  EXPECT_TRUE(EndDocPrinter(queue));
-  ClosePrinter(queue);
-  ASSERT_TRUE(WaitFor([&] { return PrinterValue("documents") == "1"; }));
-
+  // The service initialises the monitor, and with it the status server, when it starts: the
+  // printer answers before it ever saw a job.
   const std::string idle = "Printer Status: Idle\nQueue: 0\nPaper: No Error\nInk Remaining: 50 %\nFree Memory: 64 Mb\n";
   KeloResult status;
   EXPECT_TRUE(WaitFor([&] { return (status = Run({"status"})).exitCode == 0; })) << status.out << status.err;
   EXPECT_EQ(status.out, idle);
+  EXPECT_EQ(PrinterValue("documents"), "0");
 
   const KeloResult clean = Run({"clean"});
   EXPECT_EQ(clean.exitCode, 0) << clean.err;

@@ -5,20 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelo_test_support.h"
 #include "peer_test_server.h"
+#include "tests/test_driver.h"
 #include "win32.h"
 
 namespace kelo::maintclient::testing {
-
-inline constexpr char16_t kDriverName[] = u"RZ-T300";
 
 class StatusPortTest : public kelo::testing::MachineTest {
  protected:
@@ -31,35 +29,14 @@ class StatusPortTest : public kelo::testing::MachineTest {
     kelo::testing::MachineTest::TearDown();
   }
 
-  // Installs the printer's driver, or another of `name` (with the spooler tests'
-  // configuration library).
-  void DriverInstall(std::u16string name = kDriverName) {
-    namespace fs = std::filesystem;
-    const std::string driverFolder = HostPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
-    fs::create_directories(driverFolder);
-    fs::copy_file(KELO_SPOOL_TEST_CONFIG, driverFolder + "/testcfg.so", fs::copy_options::overwrite_existing);
-    std::ofstream(driverFolder + "/keloprn.dll") << "render driver";
-    std::ofstream(driverFolder + "/model.dat") << "model data";
-    std::u16string environment = u"Windows x64", driverFile = u"keloprn.dll", dataFile = u"model.dat", configFile = u"testcfg.dll";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = name.data();
-    driver.pEnvironment = environment.data();
-    driver.pDriverPath = driverFile.data();
-    driver.pDataFile = dataFile.data();
-    driver.pConfigFile = configFile.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
+  // Installs the printer's driver, or another of `name`.
+  void DriverInstall(std::u16string name = kelo::monitor::testing::kTestDriverName) {
+    kelo::monitor::testing::TestDriverInstall(HostPath(kelo::monitor::testing::kDriverFolder), std::move(name));
   }
 
   // Adds a print queue of the driver on `port`.
-  static void QueueAdd(std::u16string name, std::u16string port, std::u16string driver = kDriverName) {
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pPortName = port.data();
-    info.pDriverName = driver.data();
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_TRUE(printer) << GetLastError();
-    ClosePrinter(printer);
+  static void QueueAdd(std::u16string name, std::u16string port, std::u16string driver = kelo::monitor::testing::kTestDriverName) {
+    kelo::monitor::testing::TestQueueAdd(std::move(name), std::move(port), std::move(driver));
   }
 
   // Makes the first `count` status ports refuse connections; false, with the reason in

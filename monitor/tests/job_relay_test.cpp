@@ -4,8 +4,11 @@
 // failed write and a page too long for the printer fail the document, and the next document
 // starts afresh.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "job/page_record.h"
@@ -371,6 +374,31 @@ TEST_F(JobRelay, AShutdownEndsTheSenderOfAWaitingPage) {
   EXPECT_TRUE(table_->pfnEndDocPort(port_));
   printer_->printer().SetCoverOpen(false);
   EXPECT_EQ(Received(), 0u);
+}
+
+TEST_F(JobRelay, AShutdownWaitsForASenderInsideAnExchangeBeforeFreeingWhatItUses) {
+  ASSERT_NO_FATAL_FAILURE(DocumentOpen());
+  // The printer holds its answer to the sender's status request until the test moves its clock.
+  std::string error;
+  ASSERT_TRUE(printer_->faults().SetForNext(1, Fault{FaultKind::kDelay, 1000}, &error)) << error;
+  ASSERT_TRUE(Write(PageRecord(4, 4, 1)));
+  ASSERT_TRUE(WaitLogged("Write Success:", 2)) << LogText();  // after the document's start, the sender's request
+
+  std::atomic<bool> returned{false};
+  int sendsLoggedOnReturn = -1;
+  std::thread shutdown([&] {
+    table_->pfnShutdown(monitorHandle_);
+    sendsLoggedOnReturn = LogCount("(th)SendToPrinter Ret:");
+    returned = true;
+  });
+  // Nothing lets the sender go yet: a shutdown that did not wait for it would be back by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(returned);
+  clock_.Advance(std::chrono::milliseconds(1000));
+  shutdown.join();
+  shutDown_ = true;
+  EXPECT_EQ(sendsLoggedOnReturn, 1) << LogText();
+  EXPECT_TRUE(table_->pfnEndDocPort(port_));
 }
 
 TEST_F(JobRelay, AHalfCollectedPageIsDroppedAtTheDocumentsEnd) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "monitor_test_support.h"
+#include "test_driver.h"
 
 namespace kelo::monitor::testing {
 
@@ -123,30 +124,8 @@ class MonitorExports : public PrinterMachineTest {
 
   // A print queue of a driver on port USB002, as the spooler keeps it.
   void PrinterQueueAdd() {
-    namespace fs = std::filesystem;
-    const std::string driverFolder = HostPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
-    fs::create_directories(driverFolder);
-    fs::copy_file(KELO_SPOOL_TEST_CONFIG, driverFolder + "/testcfg.so");
-    std::ofstream(driverFolder + "/keloprn.dll") << "render driver";
-    std::ofstream(driverFolder + "/model.dat") << "model data";
-    std::u16string name = u"RZ-T300", environment = u"Windows x64", driverFile = u"keloprn.dll", dataFile = u"model.dat",
-                   configFile = u"testcfg.dll";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = name.data();
-    driver.pEnvironment = environment.data();
-    driver.pDriverPath = driverFile.data();
-    driver.pDataFile = dataFile.data();
-    driver.pConfigFile = configFile.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
-    std::u16string printerName = kPrinter, port = u"USB002";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printerName.data();
-    info.pPortName = port.data();
-    info.pDriverName = name.data();
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_TRUE(printer) << GetLastError();
-    ClosePrinter(printer);
+    ASSERT_NO_FATAL_FAILURE(TestDriverInstall(HostPath(kDriverFolder)));
+    ASSERT_NO_FATAL_FAILURE(TestQueueAdd(kPrinter, u"USB002"));
   }
 
   const MONITOR2* Initialize() {

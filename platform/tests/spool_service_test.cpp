@@ -2,6 +2,7 @@
 // pfnWritePort and pfnEndDocPort, what the monitor sets in the job, cancels and restarts,
 // a port that fails, and a service that is stopped or killed in the middle of a job.
 #include <csignal>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -213,6 +214,28 @@ TEST_F(ServiceTest, SigtermStopsTheServiceCleanlyAndKeepsTheJobForLater) {
   ServiceStart();
   ASSERT_TRUE(WaitUntil([&] { return Printed(job); }));
   EXPECT_EQ(Output(job), data);
+}
+
+TEST_F(ServiceTest, EveryInstalledMonitorIsUpBeforeAnyJobAndOneInstalledLaterWhenItIsAdded) {
+  const std::string init = "init 48 1 reg OK";
+  ServiceStart();
+  ASSERT_TRUE(WaitUntil([&] { return Count(init) == 1; }));
+  EXPECT_FALSE(MonitorLogged("open USB001 Label Printer 1")) << "no job, so no port yet";
+
+  // A second copy of the monitor is a module of its own: it logs its own initialisation.
+  std::filesystem::copy_file(KELO_SPOOL_TEST_MONITOR, HostPath("C:\\Windows\\System32\\testmon2.so"));
+  std::u16string name = u"Test Mon 2", environment = u"Windows x64", library = u"testmon2.dll";
+  MONITOR_INFO_2W monitor = {name.data(), environment.data(), library.data()};
+  ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor))) << GetLastError();
+  ASSERT_TRUE(WaitUntil([&] { return Count(init) == 2; }));
+
+  // Jobs use the monitor already loaded, and the stop shuts both down once.
+  const DWORD job = JobSubmit(printer_, "proof of life");
+  ASSERT_TRUE(WaitUntil([&] { return Printed(job); }));
+  EXPECT_EQ(Count(init), 2u);
+  service_->Send(SIGTERM);
+  EXPECT_EQ(service_->Finish(), 0);
+  EXPECT_EQ(Count("shutdown"), 2u);
 }
 
 TEST_F(ServiceTest, OneServicePerMachine) {

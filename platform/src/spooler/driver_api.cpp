@@ -12,6 +12,7 @@
 #include "spooler/print_database.h"
 #include "spooler/printer_handle.h"
 #include "spooler/printer_store.h"
+#include "spooler/service_kick.h"
 #include "spooler/spool_paths.h"
 #include "spooler/spool_result.h"
 #include "text/utf.h"
@@ -231,12 +232,13 @@ KELO_IMPORT BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors)
   if (name.empty() || name.size() > kRegistryMaxKeyName || name.find(u'\\') != std::u16string::npos || library.empty()) {
     return SpoolFail(ERROR_INVALID_PARAMETER);
   }
-  // The spooler service loads the monitor when a printer needs it, not here.
   if (!MonitorLibraryExists(library)) return SpoolFail(ERROR_MOD_NOT_FOUND);
   const DWORD error = PrintDatabaseWrite([&](RegistryTree& tree) -> DWORD {
     return MonitorAdd(tree, name, library) ? ERROR_SUCCESS : ERROR_PRINT_MONITOR_ALREADY_INSTALLED;
   });
-  return error == ERROR_SUCCESS ? TRUE : SpoolFail(error);
+  if (error != ERROR_SUCCESS) return SpoolFail(error);
+  ServiceKick();  // a running service loads the monitor at its next look
+  return TRUE;
 }
 
 KELO_IMPORT BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorName) {

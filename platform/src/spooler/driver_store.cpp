@@ -58,6 +58,17 @@ std::u16string DriverFilePath(std::u16string_view fileName) {
   return std::u16string(kDriverDirectoryX64) + u"\\" + std::u16string(kDriverVersionFolder) + u"\\" + std::u16string(fileName);
 }
 
+std::vector<std::u16string> MonitorList(RegistryTree& tree) {
+  std::vector<std::u16string> names;
+  RegistryKey* monitors = PrintKeyFind(tree, kMonitorsKeyPath);
+  if (!monitors) return names;
+  for (const auto& [name, key] : monitors->subkeys) {
+    // The key the TCP/IP ports live under names no library: nothing to load.
+    if (!PrintValueString(*key, u"Driver").value_or(u"").empty()) names.push_back(key->name);
+  }
+  return names;
+}
+
 std::optional<std::u16string> MonitorLibraryFind(RegistryTree& tree, std::u16string_view name) {
   RegistryKey* key = SubkeyFind(tree, kMonitorsKeyPath, name);
   if (!key) return std::nullopt;

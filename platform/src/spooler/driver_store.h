@@ -37,6 +37,8 @@ bool DriverDelete(RegistryTree& tree, std::u16string_view name);
 // "C:\Windows\System32\spool\drivers\x64\3\NAME" for a file name of a driver.
 std::u16string DriverFilePath(std::u16string_view fileName);
 
+// The installed monitors that name a library, in enumeration order.
+std::vector<std::u16string> MonitorList(RegistryTree& tree);
 // The library of an installed monitor, as its "Driver" value names it.
 std::optional<std::u16string> MonitorLibraryFind(RegistryTree& tree, std::u16string_view name);
 // False when a monitor of that name exists already.

@@ -1,11 +1,15 @@
 #include "spooler/service/monitor_host.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "spooler/driver_store.h"
 #include "spooler/print_database.h"
 #include "spooler/service/monitor_registry.h"
 #include "text/utf.h"
+#include "win32/debug.h"
 #include "win32/errors.h"
 #include "win32/modules.h"
 #include "win32/registry.h"
@@ -46,11 +50,43 @@ LoadedMonitor* MonitorHost::Get(const std::u16string& name, std::u16string& prob
     problem = u"the monitor " + name + u" is not installed";
     return nullptr;
   }
+  auto monitor = Load(name, *library, problem);
+  if (!monitor) return nullptr;
+  failed_.erase(name);
+  return loaded_.emplace(name, std::move(monitor)).first->second.get();
+}
+
+void MonitorHost::LoadInstalled() {
+  std::vector<std::pair<std::u16string, std::u16string>> installed;  // name, library
+  PrintDatabaseRead([&](RegistryTree& tree) -> DWORD {
+    for (auto& name : MonitorList(tree)) installed.emplace_back(name, MonitorLibraryFind(tree, name).value_or(u""));
+    return ERROR_SUCCESS;
+  });
+  std::lock_guard guard(lock_);
+  // A monitor removed and installed again deserves a fresh try.
+  std::erase_if(failed_, [&](const std::u16string& name) {
+    return std::none_of(installed.begin(), installed.end(), [&](const auto& entry) { return Utf16EqualsIgnoringCase(entry.first, name); });
+  });
+  for (const auto& [name, library] : installed) {
+    if (loaded_.contains(name) || failed_.contains(name)) continue;
+    std::u16string problem;
+    auto monitor = Load(name, library, problem);
+    if (!monitor) {
+      failed_.insert(name);
+      OutputDebugStringA(("spooler: cannot load the monitor " + Utf8FromUtf16(name) + ": " + Utf8FromUtf16(problem) + "\n").c_str());
+      continue;
+    }
+    OutputDebugStringA(("spooler: loaded the monitor " + Utf8FromUtf16(name) + "\n").c_str());
+    loaded_.emplace(name, std::move(monitor));
+  }
+}
+
+std::unique_ptr<LoadedMonitor> MonitorHost::Load(const std::u16string& name, const std::u16string& library, std::u16string& problem) {
   auto monitor = std::make_unique<LoadedMonitor>();
   monitor->name = name;
-  monitor->module = LoadLibraryW(MonitorLibraryPath(*library).c_str());
+  monitor->module = LoadLibraryW(MonitorLibraryPath(library).c_str());
   if (!monitor->module) {
-    problem = ErrorText(u"cannot load " + *library, GetLastError());
+    problem = ErrorText(u"cannot load " + library, GetLastError());
     return nullptr;
   }
   auto initialize = reinterpret_cast<PFN_INITIALIZEPRINTMONITOR2>(
@@ -58,7 +94,7 @@ LoadedMonitor* MonitorHost::Get(const std::u16string& name, std::u16string& prob
   const std::u16string keyPath = std::u16string(kMonitorsKeyPath) + u"\\" + name;
   if (!initialize || RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &monitor->key,
                                      nullptr) != ERROR_SUCCESS) {
-    problem = initialize ? u"cannot open the monitor's registry key" : *library + u" has no InitializePrintMonitor2";
+    problem = initialize ? u"cannot open the monitor's registry key" : library + u" has no InitializePrintMonitor2";
     if (monitor->key) RegCloseKey(monitor->key);
     FreeLibrary(monitor->module);
     return nullptr;
@@ -83,9 +119,7 @@ LoadedMonitor* MonitorHost::Get(const std::u16string& name, std::u16string& prob
     FreeLibrary(monitor->module);
     return nullptr;
   }
-  LoadedMonitor* result = monitor.get();
-  loaded_.emplace(name, std::move(monitor));
-  return result;
+  return monitor;
 }
 
 void MonitorHost::ShutdownAll() {

@@ -66,6 +66,9 @@ bool SpoolerService::Start() {
   // The socket first, so that no job made ready after the recovery goes unnoticed.
   socketFd_ = SocketBind(ServiceSocketHostPath());
   JobQueueRecover();
+  // As the system's spooler does: every monitor is up before the first job, and the
+  // servers some of them run answer from the start.
+  monitors_.LoadInstalled();
   loop_ = std::thread([this] { Loop(); });
   OutputDebugStringA("spooler: started\n");
   return true;
@@ -111,6 +114,7 @@ void SpoolerService::Loop() {
 }
 
 void SpoolerService::Scan() {
+  monitors_.LoadInstalled();  // one installed since the last look
   for (auto it = runners_.begin(); it != runners_.end();) {
     it = it->second->finished() ? runners_.erase(it) : std::next(it);
   }

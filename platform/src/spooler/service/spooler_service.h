@@ -1,6 +1,7 @@
-// The spooler service: recovers the queue, then runs a job runner for every printer with
-// work, woken by the nudges of EndDocPrinter and SetJob (and by a look at the queue every
-// two seconds besides). One service per machine root, held by a lock on
+// The spooler service: recovers the queue, loads the installed monitors, then runs a job
+// runner for every printer with work, woken by the nudges of EndDocPrinter, SetJob and
+// AddMonitor (and by a look at the queue every two seconds besides), loading monitors
+// installed meanwhile. One service per machine root, held by a lock on
 // ROOT/spooler/service.lock.
 #pragma once
 
