@@ -16,13 +16,15 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kPrintHelp[] = R"(usage: kelo print [OPTIONS] FILE.png...
+constexpr char kPrintHelp[] = R"help(usage: kelo print [OPTIONS] FILE.png...
 
 Prints each PNG picture as one page (label) on a printer of the render driver keloprn,
 through the machine's spooler service (kelo spooler). Pictures of any PNG kind are
 printed as 24-bit colour; transparent parts are white.
 
   --printer NAME          the printer; default: the only printer of the render driver
+  --form NAME             the label form, by its name in the printer's form list, e.g.
+                          "Label 4(in)x6(in)"; default: the printer model's default form
   --copies N              copies of every page (dmCopies)
   --actual-size           the picture at its own size, 300 pixels an inch, from the top-left
                           corner of the printable area; default: scaled to fit it, centred
@@ -41,7 +43,7 @@ printed as 24-bit colour; transparent parts are white.
 
 The settings files c:\temp\kelocfgv1.g and c:\temp\kelocfgv2.g that the printer's
 property pages write override these options in every job, as the driver documents.
-)";
+)help";
 
 int Usage(const std::string& error) {
   std::fprintf(stderr, "kelo print: %s\n(kelo print --help tells more)\n", error.c_str());
@@ -136,7 +138,7 @@ int PrintMain(Args args) {
   RenderPrinter printer;
   if (!RenderPrinterFind(request.printer, &printer, &error)) return Failure(error);
   DocumentSettings settings;
-  if (!PrintSettingsBuild(printer.dataFile, printer.driverName, request, &settings, &error)) return Failure(error);
+  if (!PrintSettingsBuild(printer, request, &settings, &error)) return Failure(error);
   return DocumentPrint(printer, settings, request);
 }
 

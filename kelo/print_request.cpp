@@ -8,7 +8,7 @@
 namespace kelo::cli {
 namespace {
 
-constexpr KnownOption kOptions[] = {{"printer", true},     {"copies", true},  {"actual-size", false},         {"orientation", true},
+constexpr KnownOption kOptions[] = {{"printer", true},     {"form", true},    {"copies", true},  {"actual-size", false},         {"orientation", true},
                                     {"material", true},    {"quality", true}, {"mirror", false},              {"rotate-180", false},
                                     {"mono", false},       {"colour-management", true}};
 
@@ -68,6 +68,13 @@ bool PrintRequestRead(const ParsedOptions& options, PrintRequest* request, std::
     request->printer = value("printer");
     if (request->printer.empty()) {
       *error = "--printer needs a name";
+      return false;
+    }
+  }
+  if (options.Has("form")) {
+    request->form = value("form");
+    if (request->form.empty()) {
+      *error = "--form needs a name";
       return false;
     }
   }

@@ -16,6 +16,7 @@ enum class PictureSizing { kFit, kActual };
 struct PrintRequest {
   std::vector<std::string> files;
   std::string printer;  // empty: the only printer of the render driver
+  std::string form;     // a form of the printer's form list by name; empty: the default
   PictureSizing sizing = PictureSizing::kFit;
   int copies = 0;                      // 0: the printer's default
   std::optional<short> orientation;    // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE

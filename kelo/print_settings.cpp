@@ -63,17 +63,45 @@ bool PrintSettingsApply(const PrintRequest& request, WORD maxCopies, DocumentSet
   return true;
 }
 
-bool PrintSettingsBuild(const std::u16string& dataFile, const std::u16string& driverName, const PrintRequest& request,
-                        DocumentSettings* settings, std::string* error) {
-  ModelRecord* model = ModelRecordLoad(dataFile.c_str());
+bool PrintFormSelect(const FormList& forms, const std::string& name, DocumentSettings* settings, std::string* error) {
+  const std::u16string wanted = WideFromUtf8(name);
+  std::string names;
+  for (DWORD i = 0; i < forms.count; ++i) {
+    const FormListEntry& entry = forms.entries[i];
+    if (wanted.size() < CCHFORMNAME && wanted == entry.name) {
+      DEVMODEW& dm = settings->dmPublic;
+      dm.dmPaperSize = static_cast<short>(SETTINGS_FIRST_FORM_CODE + i);
+      dm.dmFields |= DM_PAPERSIZE;
+      return true;
+    }
+    names += (names.empty() ? "" : ", ") + Utf8FromWide(entry.name);
+  }
+  *error = "the printer has no form \"" + name + "\"; its forms: " + names;
+  return false;
+}
+
+bool PrintSettingsBuild(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error) {
+  ModelRecord* model = ModelRecordLoad(printer.dataFile.c_str());
   if (!model) {
-    *error = "cannot load the printer model from " + Utf8FromWide(dataFile.c_str()) + " (error " + std::to_string(GetLastError()) + ")";
+    *error = "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " +
+             std::to_string(GetLastError()) + ")";
     return false;
   }
   // The record's device name holds at most 31 units; a longer driver name leaves it empty.
-  const std::u16string name = driverName.size() < CCHDEVICENAME ? driverName : std::u16string();
+  const std::u16string name = printer.driverName.size() < CCHDEVICENAME ? printer.driverName : std::u16string();
   DefaultSettingsForModel(model, name.empty() ? nullptr : name.c_str(), settings, nullptr);
-  const bool applied = PrintSettingsApply(request, model->maxCopies, settings, error);
+  bool applied = PrintSettingsApply(request, model->maxCopies, settings, error);
+  if (applied && !request.form.empty()) {
+    std::u16string printerName = printer.name;
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(printerName.data(), &handle, &defaults)) handle = nullptr;
+    FormList* forms = FormListBuild(handle, model, TRUE);
+    if (handle) ClosePrinter(handle);
+    applied = forms != nullptr && PrintFormSelect(*forms, request.form, settings, error);
+    if (!forms) *error = "out of memory listing the printer's forms";
+    FormListFree(forms);
+  }
   ModelRecordFree(model);
   return applied;
 }

@@ -214,6 +214,25 @@ TEST(PrintSettingsTest, CopiesBeyondTheModelAndProfilePathsTooLongAreRefused) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(PrintSettingsTest, AFormIsChosenByItsExactNameAsItsPaperCode) {
+  FormListEntry entries[3] = {};
+  std::u16string(u"Roll Paper 100(mm)x150(mm)").copy(entries[0].name, FORM_LIST_NAME_UNITS - 1);
+  std::u16string(u"Label 4(in)x6(in)").copy(entries[1].name, FORM_LIST_NAME_UNITS - 1);
+  std::u16string(u"Shop Tag").copy(entries[2].name, FORM_LIST_NAME_UNITS - 1);
+  const FormList forms = {3, entries};
+  DocumentSettings settings = DefaultRecord();
+  std::string error;
+  ASSERT_TRUE(PrintFormSelect(forms, "Shop Tag", &settings, &error)) << error;
+  EXPECT_EQ(settings.dmPublic.dmPaperSize, 0x4002);
+  EXPECT_NE(settings.dmPublic.dmFields & DM_PAPERSIZE, 0u);
+  ASSERT_TRUE(PrintFormSelect(forms, "Label 4(in)x6(in)", &settings, &error));
+  EXPECT_EQ(settings.dmPublic.dmPaperSize, 0x4001);
+
+  EXPECT_FALSE(PrintFormSelect(forms, "label 4(in)x6(in)", &settings, &error));
+  EXPECT_NE(error.find("Shop Tag"), std::string::npos) << error;  // the forms there are
+  EXPECT_EQ(settings.dmPublic.dmPaperSize, 0x4001);
+}
+
 TEST(PrintSettingsTest, HostProfilePathsAreNamedThroughTheHostDrive) {
   EXPECT_EQ(ProfilePathForDriver("/srv/icc/own.icc"), "Z:\\srv\\icc\\own.icc");
   EXPECT_EQ(ProfilePathForDriver("/srv/icc/../own.icc"), "Z:\\srv\\own.icc");
