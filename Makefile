@@ -13,11 +13,13 @@ build:
 test: build
 	ctest --preset $(PRESET)
 
-# Benchmarks are programs of their own, built with the default preset and run one by one.
+# Benchmarks are programs of their own, built with the default preset and run one by one,
+# then the whole-process measure of kelo print.
 bench:
 	cmake --preset default
 	cmake --build --preset default
 	@for program in build/default/bench/*; do echo "== $$program"; "$$program" || exit 1; done
+	@echo "== scripts/bench_print.sh"; ./scripts/bench_print.sh
 
 # The first printed label: builds, then prints the sample label on a virtual printer.
 demo:
