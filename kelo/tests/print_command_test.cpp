@@ -337,8 +337,8 @@ class PrintProgram : public kelo::testing::MachineTest {
   };
   Result Run(std::vector<std::string> args) {
     std::string program = KELO_PROGRAM;
-    std::vector<char*> argv = {program.data()};
-    args.insert(args.begin(), "print");
+    char command[] = "print";
+    std::vector<char*> argv = {program.data(), command};
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
