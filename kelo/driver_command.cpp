@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "kelo_platform.h"
 #include "options.h"
@@ -15,11 +16,14 @@ namespace kelo::cli {
 namespace {
 
 constexpr char kDriverHelp[] = R"(usage: kelo driver add --name NAME --driver-file FILE --config-file FILE --data-file FILE
-                       [--monitor NAME --monitor-library FILE] [--environment ENV]
+                       [--dependent-file FILE]... [--monitor NAME --monitor-library FILE]
+                       [--environment ENV]
 
 Installs a version-3 printer driver on the machine under $KELO_ROOT. The files are host
 files; they are copied into the spooler's driver directory (C:\Windows\System32\spool\
 drivers\x64\3) and a library (x.so) is registered under its Windows name (x.dll).
+--dependent-file, as often as needed, adds a further file of the driver (a colour profile, ...)
+copied there the same way.
 --monitor names the driver's language monitor; its library goes to C:\Windows\System32
 and the monitor is added unless one of that name is installed already. The environment
 is "Windows x64", the only one this machine has drivers for.
@@ -65,7 +69,30 @@ std::string FileInstall(std::string_view hostFile, const std::string& windowsFol
   return WindowsFileName(source);
 }
 
-int AddMain(Args args) {
+// Takes every `--dependent-file FILE` (or `=FILE`) out of `args`, the one option that repeats.
+bool DependentFilesTake(Args args, std::vector<std::string_view>* rest, std::vector<std::string_view>* files) {
+  constexpr std::string_view kOption = "--dependent-file";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") {
+      rest->insert(rest->end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (args[i] == kOption) {
+      if (i + 1 >= args.size()) return false;
+      files->push_back(args[++i]);
+    } else if (args[i].starts_with(kOption) && args[i][kOption.size()] == '=') {
+      files->push_back(args[i].substr(kOption.size() + 1));
+    } else {
+      rest->push_back(args[i]);
+    }
+  }
+  return true;
+}
+
+int AddMain(Args allArgs) {
+  std::vector<std::string_view> args;
+  std::vector<std::string_view> dependentFiles;
+  if (!DependentFilesTake(allArgs, &args, &dependentFiles)) return Usage("--dependent-file needs a value");
   ParsedOptions options;
   std::string error;
   if (!OptionsParse(args, kAddOptions, false, &options, &error)) return Usage(error);
@@ -89,6 +116,13 @@ int AddMain(Args args) {
     if (name.empty()) return Failure(error);
     files[i] = WideFromUtf8(name);
   }
+  std::u16string dependents;  // a list of names, each ending in NUL, then one more NUL
+  for (std::string_view file : dependentFiles) {
+    const std::string name = FileInstall(file, versionFolder, &error);
+    if (name.empty()) return Failure(error);
+    dependents += WideFromUtf8(name) + u'\0';
+  }
+  dependents += u'\0';
 
   std::u16string monitor = WideFromUtf8(options.Has("monitor") ? options.values["monitor"] : "");
   if (!monitor.empty()) {
@@ -109,6 +143,7 @@ int AddMain(Args args) {
   driver.pDriverPath = files[0].data();
   driver.pConfigFile = files[1].data();
   driver.pDataFile = files[2].data();
+  driver.pDependentFiles = dependentFiles.empty() ? nullptr : dependents.data();
   driver.pMonitorName = monitor.empty() ? nullptr : monitor.data();
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) {
     return Failure("cannot add the driver: " + SpoolErrorText(GetLastError()));
