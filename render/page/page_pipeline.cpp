@@ -4,13 +4,15 @@
 #include <string.h>
 
 #include "colour/colour_adjust.h"
-#include "colour/colour_management.h"
+#include "colour/color_transform.h"
+#include "colour/profile_choice.h"
 #include "debug/debug_options.h"
 #include "debug/debug_picture.h"
 #include "debug/driver_log.h"
 #include "page/margin_canvas.h"
 #include "page/page_header_fill.h"
 #include "page/picture_turn.h"
+#include "page_geometry.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ void PictureDebugWrite(BOOL on, const Picture& picture) {
   if (!on) return;
   BYTE* copy = PictureBottomUpBgr(picture.pixels, picture.width, picture.height);
   if (copy == NULL) return;
-  DebugPictureWrite(copy, picture.width * 3, picture.width, picture.height);
+  DebugPictureWrite(copy, static_cast<DWORD>(picture.width) * 3, picture.width, picture.height);
   free(copy);
 }
 
@@ -157,8 +159,8 @@ BOOL PagePipelineRun(const PageInput* page) {
   DocumentSettings* settings = page->settings;
   DriverLog("One Page Completed\n");
 
-  const LONG pageWidth = PageSidePixels(page->printableWidth, page->resolution);
-  const LONG pageLength = PageSidePixels(page->printableLength, page->resolution);
+  const LONG pageWidth = pxs(page->resolution, page->printableWidth);
+  const LONG pageLength = pxs(page->resolution, page->printableLength);
   PageHeader header;
   if (PictureBytes(page->surfaceWidth, page->surfaceHeight) == 0 || !PageHeaderFill(settings, pageWidth, pageLength, &header)) {
     SetLastError(ERROR_INVALID_DATA);
@@ -172,7 +174,7 @@ BOOL PagePipelineRun(const PageInput* page) {
   WritePrinter(page->printer, headerBytes, PAGE_HEADER_SIZE, &written);
 
   if (g_debugOptions.SaveOriginal) {
-    DebugPictureWrite(page->surface, page->surfaceWidth * 3, page->surfaceWidth, page->surfaceHeight);
+    DebugPictureWrite(page->surface, static_cast<DWORD>(page->surfaceWidth) * 3, page->surfaceWidth, page->surfaceHeight);
   }
   Picture picture = {NULL, 0, 0};
   if (!PictureBuild(page, pageWidth, pageLength, &picture)) {
