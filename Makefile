@@ -1,7 +1,7 @@
 # Front door of the build. PRESET picks the CMake preset (default, asan).
 PRESET ?= default
 
-.PHONY: deps build test bench mingw clean
+.PHONY: deps build test bench mingw demo clean
 
 deps:
 	./scripts/install-deps.sh
@@ -13,11 +13,17 @@ build:
 test: build
 	ctest --preset $(PRESET)
 
-# Benchmarks are programs of their own, built with the default preset and run one by one.
+# Benchmarks are programs of their own, built with the default preset and run one by one,
+# then the whole-process measure of kelo print.
 bench:
 	cmake --preset default
 	cmake --build --preset default
 	@for program in build/default/bench/*; do echo "== $$program"; "$$program" || exit 1; done
+	@echo "== scripts/bench_print.sh"; ./scripts/bench_print.sh
+
+# The first printed label: builds, then prints the sample label on a virtual printer.
+demo:
+	./scripts/demo.sh
 
 # Cross-build of the system's folders for Windows x64.
 mingw:

@@ -15,13 +15,15 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kDriverHelp[] = R"(usage: kelo driver add --name NAME --driver-file FILE --config-file FILE --data-file FILE
+constexpr char kDriverHelp[] = R"(usage: kelo driver add --name NAME --driver-file FILE [--config-file FILE] --data-file FILE
                        [--dependent-file FILE]... [--monitor NAME --monitor-library FILE]
                        [--environment ENV]
 
 Installs a version-3 printer driver on the machine under $KELO_ROOT. The files are host
 files; they are copied into the spooler's driver directory (C:\Windows\System32\spool\
 drivers\x64\3) and a library (x.so) is registered under its Windows name (x.dll).
+--config-file is the printer interface library; a driver without one names its graphics
+library there too (the spooler requires a configuration file and finds no DrvPrinterEvent).
 --dependent-file, as often as needed, adds a further file of the driver (a colour profile, ...)
 copied there the same way.
 --monitor names the driver's language monitor; its library goes to C:\Windows\System32
@@ -97,7 +99,7 @@ int AddMain(Args allArgs) {
   std::string error;
   if (!OptionsParse(args, kAddOptions, false, &options, &error)) return Usage(error);
   if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
-  for (const char* required : {"name", "driver-file", "config-file", "data-file"}) {
+  for (const char* required : {"name", "driver-file", "data-file"}) {
     if (!options.Has(required)) return Usage(std::string("add needs --") + required);
   }
   if (options.Has("monitor") != options.Has("monitor-library")) return Usage("--monitor and --monitor-library go together");
@@ -112,10 +114,12 @@ int AddMain(Args allArgs) {
   std::u16string files[3];
   const char* fileOptions[3] = {"driver-file", "config-file", "data-file"};
   for (int i = 0; i < 3; ++i) {
+    if (!options.Has(fileOptions[i])) continue;
     const std::string name = FileInstall(options.values[fileOptions[i]], versionFolder, &error);
     if (name.empty()) return Failure(error);
     files[i] = WideFromUtf8(name);
   }
+  if (files[1].empty()) files[1] = files[0];
   std::u16string dependents;  // a list of names, each ending in NUL, then one more NUL
   for (std::string_view file : dependentFiles) {
     const std::string name = FileInstall(file, versionFolder, &error);

@@ -28,6 +28,7 @@ int SpoolerMain(Args args);
 int PrinterMain(Args args);
 int JobMain(Args args);
 int DriverMain(Args args);
+int PrintMain(Args args);
 int StatusMain(Args args);
 int CleanMain(Args args);
 int CartridgeMain(Args args);

@@ -12,6 +12,7 @@ std::span<const Subcommand> SubcommandTable() {
       Subcommand{"printer", "add, list and remove printers", PrinterMain},
       Subcommand{"job", "list and cancel print jobs", JobMain},
       Subcommand{"driver", "install a printer driver and its language monitor", DriverMain},
+      Subcommand{"print", "print PNG pictures on a printer of the render driver", PrintMain},
       Subcommand{"status", "the printer's state, as its Status page shows it", StatusMain},
       Subcommand{"clean", "clean the printer's printhead", CleanMain},
       Subcommand{"cartridge", "tell the printer its ink cartridge is out (off) or in (on)", CartridgeMain},

@@ -258,7 +258,10 @@ TEST_F(PdevTest, CallsOnADamagedRecordFailAsAnInvalidHandle) {
   so.dhpdev = reinterpret_cast<DHPDEV>(pdev);
   EXPECT_TRUE(DrvStartDoc(&so, nullptr, 1));
   EXPECT_EQ(pdev->surfaceObject, &so);  // the latest surface object is remembered
-  EXPECT_TRUE(DrvSendPage(&so));
+  // A valid record, but no page surface behind the object: the page is refused unread.
+  SetLastError(0);
+  EXPECT_FALSE(DrvSendPage(&so));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
   EXPECT_TRUE(DrvEndDoc(&so, 0));
 
   const auto expectInvalid = [](SURFOBJ* surface) {

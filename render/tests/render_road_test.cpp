@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "job/page_record.h"
 #include "render_fixture.h"
 
 namespace {
@@ -53,8 +54,20 @@ TEST_F(RenderRoadTest, AMultiPageDocumentRunsThroughTheDriver) {
   }
   ASSERT_GT(EndDoc(hdc), 0);
   ASSERT_TRUE(DeleteDC(hdc));
-  // The pages write nothing yet: the job holds only the bytes passed through.
-  EXPECT_EQ(JobData(static_cast<DWORD>(job)), "RAW");
+  // The bytes passed through, then one page record a page: a 1184 x 1184 picture of
+  // 1184 x 1184 x 3 = 4205568 bytes (a multiple of 128, so no padding).
+  const std::string data = JobData(static_cast<DWORD>(job));
+  constexpr size_t kRecord = 128 + 4205568;
+  ASSERT_EQ(data.size(), 3 + 3 * kRecord);
+  EXPECT_EQ(data.substr(0, 3), "RAW");
+  for (size_t page = 0; page < 3; ++page) {
+    PageHeader header;
+    PageHeaderDecode(reinterpret_cast<const BYTE*>(data.data() + 3 + page * kRecord), &header);
+    EXPECT_TRUE(PageHeaderHasMagic(&header)) << "page " << page;
+    EXPECT_EQ(header.Width, 1184);
+    EXPECT_EQ(header.Height, 1184);
+    EXPECT_EQ(header.DataLength, 4205568u);
+  }
 }
 
 TEST_F(RenderRoadTest, LandscapeSettingsMakeTheSurfaceWiderThanHigh) {

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The first printed label, end to end: installs what is missing, builds, sets up a fresh
+# machine under build/demo (a virtual RZ-T300 on USB port 1, the spooler service, the render
+# driver with its language monitor and colour profiles, the printer "RZ-T300"), prints the
+# sample label with `kelo print` and waits until the virtual printer has printed it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+readonly demo="$PWD/build/demo"
+readonly bin="$PWD/build/default/bin"
+readonly printed="$demo/printed"
+readonly label="$PWD/samples/label-100x100.png"
+readonly wait_seconds=60
+
+step() { printf '== %s\n' "$*"; }
+fail() {
+  printf 'demo: %s\n' "$*" >&2
+  exit 1
+}
+
+# Runs a command; on failure names the step and shows the command's own words.
+run() {
+  local what="$1"
+  shift
+  if ! "$@" >"$demo/step.log" 2>&1; then
+    cat "$demo/step.log" >&2
+    fail "$what failed: $*"
+  fi
+  cat "$demo/step.log"
+}
+
+step "installing what is missing"
+make --no-print-directory deps || fail "installing the packages failed (make deps needs root or sudo)"
+
+step "building"
+cmake --preset default >/dev/null || fail "configuring the build failed"
+cmake --build --preset default || fail "the build failed"
+
+step "a fresh machine in build/demo"
+rm -rf "$demo"
+mkdir -p "$printed"
+export KELO_ROOT="$demo/machine"
+kelo="$bin/kelo"
+
+pids=()
+stop_services() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  pids=()
+}
+trap stop_services EXIT
+trap 'exit 130' INT TERM
+
+step "virtual printer on USB port 1 (log: build/demo/sim.log)"
+"$kelo" sim --port 1 --out "$printed" --control "$demo/sim.control" >"$demo/sim.log" 2>&1 &
+pids+=($!)
+for ((i = 0; i < 100; i++)); do
+  "$kelo" sim ctl --control "$demo/sim.control" status >/dev/null 2>&1 && break
+  kill -0 "${pids[-1]}" 2>/dev/null || { cat "$demo/sim.log" >&2; fail "the virtual printer did not start"; }
+  sleep 0.1
+done
+"$kelo" sim ctl --control "$demo/sim.control" status >/dev/null 2>&1 || fail "the virtual printer does not answer"
+
+step "driver RZ-T300 (keloprn, rzt300.dat, profiles, language monitor \"RZT300 Mon\")"
+profiles=("$bin"/profiles/*)
+[ -e "${profiles[0]}" ] || fail "no colour profiles in $bin/profiles"
+driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --data-file "$bin/rzt300.dat"
+  --monitor "RZT300 Mon" --monitor-library "$bin/kelomon.so")
+for profile in "${profiles[@]}"; do driver_args+=(--dependent-file "$profile"); done
+run "installing the driver" "$kelo" driver add "${driver_args[@]}"
+
+step "printer RZ-T300 on USB001"
+run "adding the printer" "$kelo" printer add RZ-T300 --driver RZ-T300 --port USB001
+
+step "spooler service (log: build/demo/spooler.log)"
+"$kelo" spooler >"$demo/spooler.log" 2>&1 &
+pids+=($!)
+
+step "printing samples/label-100x100.png"
+run "printing" "$kelo" print --printer RZ-T300 "$label"
+
+step "waiting for the printer (at most $wait_seconds s)"
+page="$printed/page-0001"
+for ((i = 0; i < wait_seconds * 10; i++)); do
+  [ -s "$page.png" ] && break
+  for pid in "${pids[@]}"; do
+    kill -0 "$pid" 2>/dev/null || fail "a service ended early; see build/demo/sim.log and build/demo/spooler.log"
+  done
+  sleep 0.1
+done
+if [ ! -s "$page.png" ]; then
+  "$kelo" job list >&2 || true
+  fail "nothing printed within $wait_seconds s; see build/demo/sim.log and build/demo/spooler.log"
+fi
+stop_services
+
+# The page header: width, height and data length at offsets 20, 24 and 28.
+read -r width height length < <(od -An -tu4 -j20 -N12 "$page.bin")
+size=$(stat -c %s "$page.bin")
+[ "$size" -eq $((128 + length)) ] || fail "$page.bin holds $size bytes, its header announces 128 + $length"
+printf '\nThe label is printed: %s pixels wide, %s rows, %s bytes of page data.\n' "$width" "$height" "$length"
+printf '  picture:        build/demo/printed/page-0001.png\n'
+printf '  bytes received: build/demo/printed/page-0001.bin\n'
