@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "kelo_process.h"
 #include "kelo_test_support.h"
 #include "picture_place.h"
 #include "png_picture.h"
 #include "print_request.h"
 #include "print_settings.h"
-
-extern char** environ;
 
 namespace kelo::cli {
 namespace {
@@ -331,38 +323,12 @@ TEST_F(PngPictureTest, APictureLargerThanItTakesIsRefusedBeforeAnyAllocation) {
 // The program itself, on a machine with no printer of the render driver.
 class PrintProgram : public kelo::testing::MachineTest {
  protected:
-  struct Result {
-    int exitCode = -1;
-    std::string err;
-  };
-  Result Run(std::vector<std::string> args) {
-    std::string program = KELO_PROGRAM;
-    char command[] = "print";
-    std::vector<char*> argv = {program.data(), command};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (root() + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (root() + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    Result result;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return result;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return result;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = kelo::testing::ReadHostFile(root() + "/err");
-    return result;
+  using Result = kelo::testing::KeloResult;
+
+  Result Run(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"print"};
+    for (const std::string& arg : args) command.push_back(arg);
+    return kelo::testing::KeloRun(KELO_PROGRAM, command, root());
   }
   std::string Picture() {
     const std::string path = root() + "/label.png";

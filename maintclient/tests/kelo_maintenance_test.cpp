@@ -9,6 +9,9 @@
 namespace kelo::maintclient::testing {
 namespace {
 
+using kelo::testing::KeloResult;
+using kelo::testing::KeloRun;
+
 std::string Le32(uint32_t value) {
   std::string bytes;
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);

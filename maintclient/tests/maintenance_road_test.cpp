@@ -13,6 +13,11 @@
 namespace kelo::maintclient::testing {
 namespace {
 
+using kelo::testing::KeloResult;
+using kelo::testing::KeloRun;
+using kelo::testing::KeloSpawn;
+using kelo::testing::KeloStop;
+
 // Waits, polling, for a condition that must come true; false when it did not within 20 s.
 bool WaitFor(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -22,6 +22,11 @@
 namespace kelo::maintclient::testing {
 namespace {
 
+using kelo::testing::KeloResult;
+using kelo::testing::KeloRun;
+using kelo::testing::KeloSpawn;
+using kelo::testing::KeloStop;
+
 using kelo::monitor::testing::WaitFor;
 
 constexpr int kClients = 8;

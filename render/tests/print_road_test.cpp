@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,9 +15,8 @@
 #include <vector>
 
 #include "job/page_record.h"
+#include "kelo_process.h"
 #include "kelo_test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,25 +32,13 @@ bool WaitFor(const std::function<bool()>& condition) {
 class PrintRoad : public kelo::testing::MachineTest {
  protected:
   void TearDown() override {
-    for (pid_t pid : services_) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
+    for (pid_t pid : services_) kelo::testing::KeloStop(pid);
     MachineTest::TearDown();
   }
 
-  pid_t Spawn(std::vector<std::string> args, const std::string& name) {
-    std::string program = KELO_PROGRAM;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (root() + "/" + name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (root() + "/" + name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& name) {
+    const pid_t pid = kelo::testing::KeloSpawn(KELO_PROGRAM, args, root() + "/" + name + ".out", root() + "/" + name + ".err");
+    EXPECT_GT(pid, 0);
     return pid;
   }
 

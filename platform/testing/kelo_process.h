@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kelo::maintclient::testing {
+namespace kelo::testing {
 
 struct KeloResult {
   int exitCode = -1;  // -1 when it did not end within 20 s (it is killed then)
@@ -23,4 +23,4 @@ KeloResult KeloRun(const std::string& program, const std::vector<std::string>& a
 // Ends a program KeloSpawn started: SIGTERM, then waits for it.
 void KeloStop(pid_t pid);
 
-}  // namespace kelo::maintclient::testing
+}  // namespace kelo::testing

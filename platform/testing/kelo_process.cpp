@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace kelo::maintclient::testing {
+namespace kelo::testing {
 
 pid_t KeloSpawn(const std::string& program, std::vector<std::string> args, const std::string& outPath, const std::string& errPath) {
   std::string path = program;
@@ -56,4 +56,4 @@ void KeloStop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-}  // namespace kelo::maintclient::testing
+}  // namespace kelo::testing
