@@ -2,6 +2,7 @@
 # allow-list of Windows system DLLs, so that a missing runtime DLL shows at build time and not
 # on a user's machine. Run as a script (kelo_import_check in KeloDeliverable.cmake):
 #   cmake -DOBJDUMP=... -DALLOW_LIST=cmake/windows_system_dlls.txt -DFILES="a.dll|b.dll" -P check_imports.cmake
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" FILES "${FILES}")
 file(STRINGS ${ALLOW_LIST} lines)
 set(allowed "")

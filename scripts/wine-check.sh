@@ -22,7 +22,7 @@ fail() {
 # The drive path under which Wine and the platform stand-in both see a host path.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-profiles() { find "$linux/bin/profiles" -maxdepth 1 -name '*.icc' | sort; }
+profiles() { find "$linux/bin/profiles" -maxdepth 1 \( -name '*.icc' -o -name '*.icm' \) | sort; }
 
 # Everything that runs Wine: inside the namespace, with the prefix's own server.
 in_namespace() {

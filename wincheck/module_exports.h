@@ -11,6 +11,12 @@ namespace kelo::wincheck {
 // LoadLibrary of `folder`\`name`; NULL (with the loader's error printed) when it fails.
 HMODULE DeliverableLoad(const char* folder, const char* name);
 
+// The export `name` of `module` as a function of type F, or NULL.
+template <typename F>
+F ExportFind(HMODULE module, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 // Every name in the export directory of the loaded module.
 std::set<std::string> ModuleExportNames(HMODULE module);
 

@@ -78,7 +78,7 @@ void MaintenanceClientCheck(const char* folder) {
   if (client == NULL) return;
   kelo::wincheck::ExportsCheck(client, "keloremon.dll",
                                {"GetPrinterStatus", "PrnHeadClening", "ChangeCartridge", "CheckStatus", "EjectPaper", "FwUpdate"});
-  auto getPrinterStatus = reinterpret_cast<PFN_GetPrinterStatus>(GetProcAddress(client, "GetPrinterStatus"));
+  auto getPrinterStatus = kelo::wincheck::ExportFind<PFN_GetPrinterStatus>(client, "GetPrinterStatus");
   const std::string driverFile = std::string(folder) + "\\keloremon.dll";
   std::wstring driverFileWide(driverFile.begin(), driverFile.end());
   HANDLE printer = kelo::wincheck::CheckPrinterAdd(L"KeloCheck", kPortName, driverFileWide.c_str());
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   HMODULE monitor = kelo::wincheck::DeliverableLoad(argv[1], "kelomon.dll");
   if (monitor != NULL) {
     kelo::wincheck::ExportsCheck(monitor, "kelomon.dll", {"InitializePrintMonitor2"});
-    auto initialize = reinterpret_cast<InitializePrintMonitor2Function>(GetProcAddress(monitor, "InitializePrintMonitor2"));
+    auto initialize = kelo::wincheck::ExportFind<InitializePrintMonitor2Function>(monitor, "InitializePrintMonitor2");
     HKEY root = NULL;
     RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KeloCheck\\Monitor", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &root, NULL);
     Check(root != NULL, "a registry root for the monitor");

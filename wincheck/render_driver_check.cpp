@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
   HMODULE module = kelo::wincheck::DeliverableLoad(argv[1], "keloprn.dll");
   if (module != NULL) {
     kelo::wincheck::ExportsCheck(module, "keloprn.dll", {"DrvQueryDriverInfo", "DrvEnableDriver", "DrvDisableDriver"});
-    auto query = reinterpret_cast<QueryDriverInfoFunction>(GetProcAddress(module, "DrvQueryDriverInfo"));
-    auto enable = reinterpret_cast<EnableDriverFunction>(GetProcAddress(module, "DrvEnableDriver"));
-    auto disable = reinterpret_cast<DisableDriverFunction>(GetProcAddress(module, "DrvDisableDriver"));
+    auto query = kelo::wincheck::ExportFind<QueryDriverInfoFunction>(module, "DrvQueryDriverInfo");
+    auto enable = kelo::wincheck::ExportFind<EnableDriverFunction>(module, "DrvEnableDriver");
+    auto disable = kelo::wincheck::ExportFind<DisableDriverFunction>(module, "DrvDisableDriver");
     if (query != NULL && enable != NULL && disable != NULL) {
       DriverQueryCheck(query);
       DriverEnableCheck(module, enable);
