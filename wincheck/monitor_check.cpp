@@ -80,8 +80,9 @@ void MaintenanceClientCheck(const char* folder) {
                                {"GetPrinterStatus", "PrnHeadClening", "ChangeCartridge", "CheckStatus", "EjectPaper", "FwUpdate"});
   auto getPrinterStatus = kelo::wincheck::ExportFind<PFN_GetPrinterStatus>(client, "GetPrinterStatus");
   const std::string driverFile = std::string(folder) + "\\keloremon.dll";
-  std::wstring driverFileWide(driverFile.begin(), driverFile.end());
-  HANDLE printer = kelo::wincheck::CheckPrinterAdd(L"KeloCheck", kPortName, driverFileWide.c_str());
+  wchar_t driverFileWide[MAX_PATH] = {};
+  MultiByteToWideChar(CP_ACP, 0, driverFile.c_str(), -1, driverFileWide, MAX_PATH);
+  HANDLE printer = kelo::wincheck::CheckPrinterAdd(L"KeloCheck", kPortName, driverFileWide);
   Check(printer != NULL, "a queue on USB001 can be added and opened");
   if (getPrinterStatus != NULL && printer != NULL) {
     StatusReply reply;
@@ -125,7 +126,9 @@ int main(int argc, char** argv) {
       StatusServerCheck();
       MaintenanceClientCheck(argv[1]);
       table->pfnShutdown(handle);
-      Check(kelo::wincheck::StatusServerConnect(kFirstStatusPort, 1) == INVALID_SOCKET, "the status server is gone after shutdown");
+      SOCKET late = kelo::wincheck::StatusServerConnect(kFirstStatusPort, 1);
+      Check(late == INVALID_SOCKET, "the status server is gone after shutdown");
+      if (late != INVALID_SOCKET) closesocket(late);
     }
     if (root != NULL) RegCloseKey(root);
     Check(FreeLibrary(monitor) != FALSE, "kelomon.dll unloads");
