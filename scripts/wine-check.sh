@@ -22,6 +22,10 @@ fail() {
 # The drive path under which Wine and the platform stand-in both see a host path.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+# A check that hangs fails instead of holding CI; the bound is far above any normal run.
+readonly check_seconds=600
+run_windows() { timeout "$check_seconds" wine "$@"; }
+
 profiles() { find "$linux/bin/profiles" -maxdepth 1 \( -name '*.icc' -o -name '*.icm' \) | sort; }
 
 # Everything that runs Wine: inside the namespace, with the prefix's own server.
@@ -39,13 +43,13 @@ in_namespace() {
   local bin failed=0
   bin="$(windows_path "$mingw/bin")"
   step "keloprn.dll: load, exports, driver query and enable"
-  wine "$mingw/wincheck/render_driver_check.exe" "$bin" || failed=1
+  run_windows "$mingw/wincheck/render_driver_check.exe" "$bin" || failed=1
   step "kelomon.dll and keloremon.dll: monitor table, status server, GetPrinterStatus"
-  wine "$mingw/wincheck/monitor_check.exe" "$bin" || failed=1
+  run_windows "$mingw/wincheck/monitor_check.exe" "$bin" || failed=1
   step "colour_page.exe: the test page through every profile"
   local arguments=()
   mapfile -t arguments < <(profiles | while read -r p; do windows_path "$p"; echo; done)
-  wine "$mingw/wincheck/colour_page.exe" "$(windows_path "$colour/windows")" "${arguments[@]}" || failed=1
+  run_windows "$mingw/wincheck/colour_page.exe" "$(windows_path "$colour/windows")" "${arguments[@]}" || failed=1
   wineserver -w
   return $failed
 }
