@@ -1,7 +1,7 @@
 # Front door of the build. PRESET picks the CMake preset (default, asan).
 PRESET ?= default
 
-.PHONY: deps build test bench mingw demo clean
+.PHONY: deps build test bench mingw wine-check demo clean
 
 deps:
 	./scripts/install-deps.sh
@@ -25,10 +25,16 @@ bench:
 demo:
 	./scripts/demo.sh
 
-# Cross-build of the system's folders for Windows x64.
+# Cross-build of the system's folders for Windows x64; fails when a deliverable imports a DLL
+# that is not Windows' own (cmake/windows_system_dlls.txt).
 mingw:
 	cmake --preset mingw
 	cmake --build --preset mingw
+
+# The Windows build run under Wine: deliverables loaded and called, colour output compared
+# with the Linux build's (scripts/wine-check.sh; installs Wine on first use).
+wine-check:
+	./scripts/wine-check.sh
 
 clean:
 	rm -rf build

@@ -1,3 +1,31 @@
+# Windows programs and DLLs of the project link every runtime that has a static form statically
+# (libgcc, the C++ runtime, the threading runtime of the posix-threads toolchain): the system's
+# own DLLs have import libraries only, so they are all a deliverable imports.
+set(KELO_WINDOWS_STATIC_RUNTIME -static)
+
+# Every deliverable's imports are printed and held to the Windows system DLLs once all of them
+# are built (cmake/check_imports.cmake); the check runs at every build of the mingw preset.
+function(kelo_import_check)
+  get_property(deliverables GLOBAL PROPERTY KELO_DELIVERABLES)
+  if(NOT deliverables)
+    return()
+  endif()
+  set(files "")
+  foreach(deliverable IN LISTS deliverables)
+    list(APPEND files "$<TARGET_FILE:${deliverable}>")
+  endforeach()
+  list(JOIN files "|" filesArgument)
+  add_custom_target(kelo_import_check ALL
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DALLOW_LIST=${PROJECT_SOURCE_DIR}/cmake/windows_system_dlls.txt
+            "-DFILES=${filesArgument}" -P ${PROJECT_SOURCE_DIR}/cmake/check_imports.cmake
+    COMMENT "Checking the deliverables' imports"
+    VERBATIM)
+  add_dependencies(kelo_import_check ${deliverables})
+endfunction()
+if(WIN32)
+  cmake_language(DEFER CALL kelo_import_check)
+endif()
+
 # kelo_add_deliverable(NAME DEF file.def SOURCES ...)
 # A shared library of the system with its exact export list: the .def file on Windows,
 # a version script made from the same .def file elsewhere. Built as NAME.so / NAME.dll.
@@ -6,10 +34,11 @@ function(kelo_add_deliverable name)
   add_library(${name} SHARED ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "")
   target_link_libraries(${name} PRIVATE kelo_warnings)
+  set_property(GLOBAL APPEND PROPERTY KELO_DELIVERABLES ${name})
   set(def ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DEF})
   if(WIN32)
     target_sources(${name} PRIVATE ${def})
-    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++)
+    target_link_options(${name} PRIVATE ${KELO_WINDOWS_STATIC_RUNTIME})
   else()
     file(STRINGS ${def} lines)
     set(exports "")

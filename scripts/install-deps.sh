@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   liblcms2-dev libpng-dev
   mingw-w64
+  dpkg-dev  # dpkg-source unpacks and checks lcms2's source package for the cross-build
 )
 
 missing=()
