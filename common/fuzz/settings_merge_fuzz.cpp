@@ -5,13 +5,16 @@
 // Input: one byte of switches (first file present, second file present, spooler forms, model),
 // the first file's length (two bytes) and the second's (one byte), both files' bytes, then
 // the record's bytes; the record buffer is exactly as long as its header says.
+//
+// The settings files stay in memory (the stand-in's memory folder for "c:\temp"): the
+// target rewrites them for every input, and on disk that alone bounds it to about a
+// thousand inputs a second.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,8 +52,6 @@ ModelRecord* ModelBuild(const std::vector<FormValues>& forms, uint32_t flags, ui
 }
 
 struct Machine {
-  std::string extPath;
-  std::string publicPath;
   HANDLE server = nullptr;
   std::vector<ModelRecord*> models;
 };
@@ -63,10 +64,7 @@ Machine& MachineGet() {
     std::filesystem::create_directories(root);
     KeloPlatformSetRoot(root.string().c_str());
     std::atexit([] { std::filesystem::remove_all(KeloPlatformGetRoot()); });
-    Require(CreateDirectoryA("c:\\temp", NULL));
-    char host[4096];
-    made->extPath.assign(host, KeloPlatformMapPath(SETTINGS_FILE_EXT_PATH, host, sizeof host));
-    made->publicPath.assign(host, KeloPlatformMapPath(SETTINGS_FILE_PUBLIC_PATH, host, sizeof host));
+    Require(KeloPlatformSetMemoryFolder("c:\\temp"));
 
     Require(OpenPrinterW(nullptr, &made->server, nullptr));
     struct Form {
@@ -96,10 +94,14 @@ Machine& MachineGet() {
   return *machine;
 }
 
-void FileSet(const std::string& path, bool present, const uint8_t* data, size_t size) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  if (present) std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+void FileSet(LPCSTR path, bool present, const uint8_t* data, size_t size) {
+  DeleteFileA(path);
+  if (!present) return;
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  Require(file != INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  Require(WriteFile(file, data, static_cast<DWORD>(size), &written, NULL) && written == size);
+  CloseHandle(file);
 }
 
 LONGLONG Tenths(LONG micrometres) { return (static_cast<LONGLONG>(micrometres) + 50) / 100; }
@@ -169,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* record = publicFields + publicSize;
   const size_t recordSize = size - 4 - extSize - publicSize;
 
-  FileSet(machine.extPath, switches & 1, ext, extSize);
-  FileSet(machine.publicPath, switches & 2, publicFields, publicSize);
+  FileSet(SETTINGS_FILE_EXT_PATH, switches & 1, ext, extSize);
+  FileSet(SETTINGS_FILE_PUBLIC_PATH, switches & 2, publicFields, publicSize);
   HANDLE printer = (switches & 4) ? machine.server : nullptr;
   const ModelRecord* model = machine.models[(switches >> 3) % machine.models.size()];
 
@@ -186,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DocumentSettings out;
   const DWORD result = MergeSettings(printer, model, reinterpret_cast<const DEVMODEW*>(in.data()), &out);
   Check(out, result, model, list, Get16(header, 70));
-  Require(std::filesystem::exists(machine.extPath));
+  Require(GetFileAttributesA(SETTINGS_FILE_EXT_PATH) != INVALID_FILE_ATTRIBUTES);
 
   // A merged record merges again into one that is as sound.
   DocumentSettings again;
