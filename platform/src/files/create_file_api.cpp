@@ -8,6 +8,7 @@
 #include "files/errno_map.h"
 #include "files/file_handle.h"
 #include "files/host_path.h"
+#include "files/memory_file.h"
 #include "files/memory_folder.h"
 #include "files/socket_connect.h"
 #include "files/wide_argument.h"
@@ -55,8 +56,8 @@ int OpenWithDisposition(const std::string& path, int flags, DWORD disposition, m
   }
 }
 
-// Opens a path that is not a socket: a file, a pipe, a device node or a file of the memory
-// folder. Returns the descriptor, or -1 with the last error set.
+// Opens a path that is not a socket: a file, a pipe or a device node. Returns the
+// descriptor, or -1 with the last error set.
 int OpenPath(const std::string& host, FileAccess granted, bool appendOnly, DWORD disposition, DWORD attributes, bool* existed) {
   // Never block in the open itself (a pipe without its other end); the handle sets the
   // blocking mode it needs.
@@ -64,13 +65,11 @@ int OpenPath(const std::string& host, FileAccess granted, bool appendOnly, DWORD
   flags |= granted.read && granted.write ? O_RDWR : granted.write ? O_WRONLY : O_RDONLY;
   if (appendOnly) flags |= O_APPEND;
   const mode_t mode = attributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0666;
-  const bool inMemory = MemoryFolderHolds(host);
-  const int fd = inMemory ? MemoryFileOpen(host, flags, disposition, existed) : OpenWithDisposition(host, flags, disposition, mode, existed);
+  const int fd = OpenWithDisposition(host, flags, disposition, mode, existed);
   if (fd < 0) {
-    SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : inMemory ? ErrnoToWin32(errno) : ErrnoToWin32ForPath(errno, host));
+    SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWin32ForPath(errno, host));
     return -1;
   }
-  if (inMemory) return fd;  // emptied by the memory folder as the disposition asks
 
   struct stat info;
   DWORD error = ERROR_SUCCESS;
@@ -105,11 +104,12 @@ HANDLE Create(LPCWSTR name, DWORD access, DWORD disposition, DWORD flagsAndAttri
   if (name && DevicePathIsInterface(name)) return DeviceInterfaceOpen(name, granted, flagsAndAttributes & FILE_FLAG_OVERLAPPED);
   const auto host = FileHostPath(name);
   if (!host) return INVALID_HANDLE_VALUE;
+  if (MemoryFolderHolds(*host)) return MemoryFileCreate(*host, granted, appendOnly, disposition, flagsAndAttributes);
 
   bool existed = true;
   int fd;
   struct stat info;
-  if (!MemoryFolderHolds(*host) && stat(host->c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+  if (stat(host->c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
     if (disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
     fd = SocketConnect(*host);
     if (fd < 0) return Fail(ErrnoToWin32(errno));

@@ -28,7 +28,7 @@ KELO_IMPORT DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
   const auto host = FileHostPath(lpFileName);
   if (!host) return INVALID_FILE_ATTRIBUTES;
   if (MemoryFolderHolds(*host)) {
-    if (MemoryFileExists(*host)) return FILE_ATTRIBUTE_NORMAL;
+    if (MemoryFolderHas(*host)) return FILE_ATTRIBUTE_NORMAL;
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
@@ -61,7 +61,7 @@ KELO_IMPORT BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTE
 KELO_IMPORT BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
   const auto host = FileHostPath(lpFileName);
   if (!host) return FALSE;
-  if (MemoryFolderHolds(*host)) return MemoryFileDelete(*host) ? TRUE : Fail(ERROR_FILE_NOT_FOUND);
+  if (MemoryFolderHolds(*host)) return MemoryFolderRemove(*host) ? TRUE : Fail(ERROR_FILE_NOT_FOUND);
   struct stat info;
   if (lstat(host->c_str(), &info) != 0) return Fail(ErrnoToWin32ForPath(errno, *host));
   if (S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);

@@ -1,28 +1,23 @@
 #include "files/memory_folder.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
-#include "kelo_platform.h"
 #include "files/host_path.h"
+#include "files/memory_file.h"
+#include "kelo_platform.h"
 #include "machine/path_map.h"
 #include "win32/errors.h"
 #include "win32/files.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace kelo::platform {
 namespace {
 
 struct MemoryFolder {
   std::mutex lock;
-  std::string hostFolder;                      // empty: no memory folder
-  std::unordered_map<std::string, int> files;  // host path -> the file's own descriptor
+  std::string hostFolder;  // empty: no memory folder
+  std::unordered_map<std::string, std::shared_ptr<MemoryFileData>> files;
 };
 
 MemoryFolder& Folder() {
@@ -30,66 +25,46 @@ MemoryFolder& Folder() {
   return *folder;
 }
 
-void FilesDropLocked(MemoryFolder& folder) {
-  for (const auto& [path, fd] : folder.files) close(fd);
-  folder.files.clear();
-}
-
-// A new open file description of the memory file, with its own file pointer.
-int Reopen(int fd, int flags) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  return open(path, flags & ~(O_CREAT | O_EXCL | O_TRUNC));
-}
-
 }  // namespace
 
 bool MemoryFolderHolds(const std::string& hostPath) {
   MemoryFolder& folder = Folder();
   std::lock_guard guard(folder.lock);
-  return !folder.hostFolder.empty() && FileHostFolder(hostPath) == folder.hostFolder;
+  return !folder.hostFolder.empty() && hostPath.size() > folder.hostFolder.size() + 1 && hostPath.starts_with(folder.hostFolder) &&
+         hostPath[folder.hostFolder.size()] == '/' && hostPath.find('/', folder.hostFolder.size() + 1) == std::string::npos;
 }
 
-int MemoryFileOpen(const std::string& hostPath, int flags, DWORD disposition, bool* existed) {
+std::shared_ptr<MemoryFileData> MemoryFolderOpen(const std::string& hostPath, DWORD disposition, bool* existed) {
   MemoryFolder& folder = Folder();
   std::lock_guard guard(folder.lock);
   auto found = folder.files.find(hostPath);
   *existed = found != folder.files.end();
   if (*existed && disposition == CREATE_NEW) {
     errno = EEXIST;
-    return -1;
+    return nullptr;
   }
   if (!*existed && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
     errno = ENOENT;
-    return -1;
+    return nullptr;
   }
-  if (!*existed) {
-    const int created = memfd_create("kelo-memory-file", MFD_CLOEXEC);
-    if (created < 0) return -1;
-    found = folder.files.emplace(hostPath, created).first;
-  } else if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ftruncate(found->second, 0) != 0) {
-    return -1;
+  if (!*existed) return folder.files.emplace(hostPath, std::make_shared<MemoryFileData>()).first->second;
+  if (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) {
+    std::lock_guard dataGuard(found->second->lock);
+    found->second->bytes.clear();
   }
-  return Reopen(found->second, flags);
+  return found->second;
 }
 
-bool MemoryFileExists(const std::string& hostPath) {
+bool MemoryFolderHas(const std::string& hostPath) {
   MemoryFolder& folder = Folder();
   std::lock_guard guard(folder.lock);
   return folder.files.contains(hostPath);
 }
 
-bool MemoryFileDelete(const std::string& hostPath) {
+bool MemoryFolderRemove(const std::string& hostPath) {
   MemoryFolder& folder = Folder();
   std::lock_guard guard(folder.lock);
-  const auto found = folder.files.find(hostPath);
-  if (found == folder.files.end()) {
-    errno = ENOENT;
-    return false;
-  }
-  close(found->second);
-  folder.files.erase(found);
-  return true;
+  return folder.files.erase(hostPath) > 0;
 }
 
 }  // namespace kelo::platform
@@ -107,7 +82,7 @@ KELO_IMPORT BOOL KeloPlatformSetMemoryFolder(const char* windowsFolder) {
   }
   MemoryFolder& folder = Folder();
   std::lock_guard guard(folder.lock);
-  FilesDropLocked(folder);
+  folder.files.clear();
   folder.hostFolder = host;
   return TRUE;
 }
