@@ -31,13 +31,13 @@ std::string ColourManagementText(const KeloprnExtT& ext) {
 std::string OnOff(DWORD value) { return value ? "on" : "off"; }
 
 // Compares what was asked with what the merge made of it.
-std::vector<SettingsOverride> OverridesCompare(const PrintRequest& request, const DocumentSettings& asked, const DocumentSettings& merged) {
+std::vector<SettingsOverride> OverridesCompare(const PrintRequest& request, const DocumentSettings& record, const DocumentSettings& merged) {
   std::vector<SettingsOverride> overrides;
   const DEVMODEW& out = merged.dmPublic;
   if (request.orientation && out.dmOrientation != *request.orientation) {
     overrides.push_back({"--orientation " + OrientationText(*request.orientation), "orientation " + OrientationText(out.dmOrientation)});
   }
-  if (!request.form.empty() && out.dmPaperSize != asked.dmPublic.dmPaperSize) {
+  if (!request.form.empty() && out.dmPaperSize != record.dmPublic.dmPaperSize) {
     const std::string form = out.dmFormName[0] ? "\"" + Utf8FromWide(out.dmFormName) + "\"" : "a custom size";
     overrides.push_back({"--form \"" + request.form + "\"", "form " + form});
   }
@@ -46,9 +46,10 @@ std::vector<SettingsOverride> OverridesCompare(const PrintRequest& request, cons
   }
   if (request.mirror && !merged.ext.Mirror) overrides.push_back({"--mirror", "mirror " + OnOff(merged.ext.Mirror)});
   if (request.rotate180 && !merged.ext.Img_180) overrides.push_back({"--rotate-180", "turn by 180 degrees " + OnOff(merged.ext.Img_180)});
-  if (request.cmsMode && (merged.ext.CmsMode != asked.ext.CmsMode ||
-                          (asked.ext.CmsMode == 2 && std::strncmp(merged.ext.CmsProfile, asked.ext.CmsProfile, sizeof asked.ext.CmsProfile) != 0))) {
-    overrides.push_back({"--colour-management " + (request.cmsMode == 2u ? request.cmsProfile : ColourManagementText(asked.ext)),
+  if (request.cmsMode && (merged.ext.CmsMode != record.ext.CmsMode ||
+                          (record.ext.CmsMode == 2 && std::strncmp(merged.ext.CmsProfile, record.ext.CmsProfile, sizeof record.ext.CmsProfile) != 0))) {
+    const std::string asked = *request.cmsMode == 2 ? request.cmsProfile : *request.cmsMode == 1 ? "none" : "material";
+    overrides.push_back({"--colour-management " + asked,
                          "colour management " + ColourManagementText(merged.ext)});
   }
   return overrides;
@@ -56,7 +57,15 @@ std::vector<SettingsOverride> OverridesCompare(const PrintRequest& request, cons
 
 }  // namespace
 
-bool SettingsFilesApply() { return GetFileAttributesA(SETTINGS_FILE_EXT_PATH) != INVALID_FILE_ATTRIBUTES; }
+bool SettingsFilesApply() {
+  // Opened as the merge opens it: a file it cannot open for reading and writing counts as
+  // missing, and the merge would rewrite both files.
+  HANDLE file = CreateFileA(SETTINGS_FILE_EXT_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
 
 bool PrintOverridesFind(const RenderPrinter& printer, const PrintRequest& request, const DocumentSettings& settings,
                         std::vector<SettingsOverride>* overrides, std::string* error) {

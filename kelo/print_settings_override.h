@@ -18,8 +18,8 @@ struct SettingsOverride {
   std::string result;  // what the job gets instead, e.g. "quality high"
 };
 
-// Whether the first settings file is there, so that the merge applies the files (without it,
-// the merge instead writes both from the job's record).
+// Whether the first settings file is there for the merge to open (reading and writing), so that
+// the merge applies the files; without it, the merge instead writes both from the job's record.
 bool SettingsFilesApply();
 
 // The request's options that the job's record loses to the settings files, found by passing

@@ -98,6 +98,15 @@ TEST_F(MemoryFolderTest, DispositionsBehaveAsOnDisk) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   CloseHandle(file);
   EXPECT_EQ(Content("c:\\temp\\x"), "");
+
+  // A handle does what its access allows, and no overlapped I/O is offered.
+  file = Open("c:\\temp\\x", GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Write(file, "no"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(file);
+  EXPECT_EQ(CreateFileA("c:\\temp\\x", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
 
 TEST_F(MemoryFolderTest, EachHandleHasItsOwnPointerAndADeletedFileStaysWithItsHandles) {
