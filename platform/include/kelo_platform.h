@@ -30,8 +30,9 @@ KELO_IMPORT void KeloPlatformSetSocketsReady(BOOL ready);
 // process's memory instead of on the disk, for programs such as fuzz targets that rewrite
 // small files at a high rate. CreateFile, ReadFile, WriteFile, the file pointer, size and
 // flush calls, CloseHandle, DeleteFile and GetFileAttributes work on them as on disk files
-// (without attributes or sharing modes); the folder counts as present; other processes and
-// the other file calls (listing, copying, moving) see the disk. The folder is taken in the
+// (without attributes, sharing modes or overlapped I/O); the folder counts as present; other
+// calls on their handles fail with ERROR_INVALID_HANDLE; other processes and the other calls
+// on names (listing, copying, moving) see the disk. The folder is taken in the
 // machine root of the moment. Each call drops the files kept so far; NULL ends it. FALSE with
 // ERROR_INVALID_PARAMETER for a path that names no folder of the machine.
 KELO_IMPORT BOOL KeloPlatformSetMemoryFolder(const char* windowsFolder);
