@@ -86,15 +86,20 @@ void ExtPrint(const KeloprnExtT& ext) {
   std::printf("  %-16s \"%s\"\n", "CmsProfile", std::string(ext.CmsProfile, strnlen(ext.CmsProfile, sizeof ext.CmsProfile)).c_str());
 }
 
+std::string PaperCodeText(SHORT code) {
+  if (code == DMPAPER_USER) return "custom size";
+  if (code < static_cast<SHORT>(SETTINGS_FIRST_FORM_CODE)) return "";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(static_cast<WORD>(code)));
+  return std::string(hex) + ": entry " + std::to_string(code - SETTINGS_FIRST_FORM_CODE) + " of the printer's form list, counted from 0";
+}
+
 void PublicPrint(const DEVMODEW& dm) {
   Field("orientation", dm.dmOrientation, dm.dmOrientation == DMORIENT_PORTRAIT    ? "portrait"
                                          : dm.dmOrientation == DMORIENT_LANDSCAPE ? "landscape"
                                                                                   : "not valid: the driver uses portrait");
   Field("scale", dm.dmScale, "percent");
-  char code[32];
-  std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(static_cast<WORD>(dm.dmPaperSize)));
-  Field("paper code", dm.dmPaperSize,
-        dm.dmPaperSize == DMPAPER_USER ? "custom size" : dm.dmPaperSize >= SETTINGS_FIRST_FORM_CODE ? std::string(code) + ": form " + std::to_string(dm.dmPaperSize - SETTINGS_FIRST_FORM_CODE) + " of the printer's list" : "");
+  Field("paper code", dm.dmPaperSize, PaperCodeText(dm.dmPaperSize));
   Field("paper length", dm.dmPaperLength, "0.1 mm");
   Field("paper width", dm.dmPaperWidth, "0.1 mm");
   Field("copies", dm.dmCopies, "not applied: copies always come from the job");
