@@ -25,8 +25,9 @@ struct DibPicture {
 inline constexpr LONG kDibPictureMaxSide = 32767;
 inline constexpr size_t kDibPictureMaxBytes = size_t{256} << 20;
 
-// Checks that `path` is a PNG of a size we take, reading only its header; its size, or
-// false with `error`.
+// Checks that `path` is a whole PNG of a size we take, reading its header and the heads of
+// its chunks; its size, or false with `error` saying what the file is instead: missing, a
+// directory, empty, not a PNG, a truncated PNG or a damaged one.
 bool DibPictureProbe(const std::string& path, LONG* width, LONG* height, std::string* error);
 
 // Reads the whole picture; false with `error`.

@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "kelo_platform.h"
 #include "picture_place.h"
 #include "png_picture.h"
+#include "print_profile_check.h"
 #include "print_request.h"
 #include "print_settings.h"
+#include "print_settings_override.h"
 #include "render_printer.h"
+#include "settings/settings_files.h"
 #include "subcommand.h"
 #include "wide_text.h"
 
@@ -42,7 +47,12 @@ printed as 24-bit colour; transparent parts are white.
                           profile FILE
 
 The settings files c:\temp\kelocfgv1.g and c:\temp\kelocfgv2.g that the printer's
-property pages write override these options in every job, as the driver documents.
+property pages write override these options in every job, as the driver documents:
+orientation, form, quality, mirror, turn and colour management. kelo print says which of
+its options they override; `kelo settings show` shows them, `kelo settings reset` removes
+them. Without the first file, the driver saves the job's own settings in both.
+
+The job waits in the queue until the machine's spooler service (kelo spooler) runs.
 )help";
 
 int Usage(const std::string& error) {
@@ -113,7 +123,14 @@ int DocumentPrint(const RenderPrinter& printer, const DocumentSettings& settings
     return Failure(error);
   }
   DeleteDC(hdc);
-  std::printf("%zu page%s sent\n", request.files.size(), request.files.size() == 1 ? "" : "s");
+  const char* pages = request.files.size() == 1 ? "" : "s";
+  if (KeloSpoolerServiceRunning()) {
+    std::printf("%zu page%s sent\n", request.files.size(), pages);
+  } else {
+    std::printf("%zu page%s queued as job %d; no spooler service runs on this machine, so the job waits until one starts: "
+                "run `kelo spooler`\n",
+                request.files.size(), pages, job);
+  }
   return kExitOk;
 }
 
@@ -135,11 +152,26 @@ int PrintMain(Args args) {
     LONG width = 0, height = 0;
     if (!DibPictureProbe(file, &width, &height, &error)) return Failure(error);
   }
+  // The driver would print with no colour management at all and tell only its log.
+  if (request.cmsMode == 2u && !PrintProfileCheck(ProfilePathForDriver(request.cmsProfile), request.cmsProfile, &error)) {
+    return Failure(error);
+  }
   RenderPrinter printer;
   if (!RenderPrinterFind(request.printer, &printer, &error)) return Failure(error);
   DocumentSettings settings;
   if (!PrintSettingsBuild(printer, request, &settings, &error)) return Failure(error);
-  return DocumentPrint(printer, settings, request);
+  std::vector<SettingsOverride> overrides;
+  if (!PrintOverridesFind(printer, request, settings, &overrides, &error)) return Failure(error);
+  if (!overrides.empty()) std::fprintf(stderr, "kelo print: %s", PrintOverridesText(overrides).c_str());
+  const bool filesBefore = SettingsFilesApply();
+  const int result = DocumentPrint(printer, settings, request);
+  if (!filesBefore && SettingsFilesApply()) {
+    std::fprintf(stderr,
+                 "kelo print: the driver saved this job's settings in " SETTINGS_FILE_EXT_PATH " and " SETTINGS_FILE_PUBLIC_PATH
+                 "; from now on they override the orientation, form, quality, mirror, turn and colour management of every "
+                 "job (`kelo settings show`, `kelo settings reset`)\n");
+  }
+  return result;
 }
 
 }  // namespace kelo::cli

@@ -35,5 +35,6 @@ int CartridgeMain(Args args);
 int CheckMain(Args args);
 int EjectMain(Args args);
 int FirmwareUpdateMain(Args args);
+int SettingsMain(Args args);
 
 }  // namespace kelo::cli

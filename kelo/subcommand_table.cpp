@@ -13,6 +13,7 @@ std::span<const Subcommand> SubcommandTable() {
       Subcommand{"job", "list and cancel print jobs", JobMain},
       Subcommand{"driver", "install a printer driver and its language monitor", DriverMain},
       Subcommand{"print", "print PNG pictures on a printer of the render driver", PrintMain},
+      Subcommand{"settings", "show or remove the settings files the driver applies to every job", SettingsMain},
       Subcommand{"status", "the printer's state, as its Status page shows it", StatusMain},
       Subcommand{"clean", "clean the printer's printhead", CleanMain},
       Subcommand{"cartridge", "tell the printer its ink cartridge is out (off) or in (on)", CartridgeMain},

@@ -5,16 +5,21 @@
 // Input: one byte of switches (first file present, second file present, spooler forms, model),
 // the first file's length (two bytes) and the second's (one byte), both files' bytes, then
 // the record's bytes; the record buffer is exactly as long as its header says.
+//
+// The settings files stay in memory (the stand-in's memory folder for "c:\temp"): the
+// target rewrites them for every input, and on disk that alone bounds it to about a
+// thousand inputs a second.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 #include "kelo_platform.h"
 #include "settings/convert_settings.h"
@@ -49,11 +54,42 @@ ModelRecord* ModelBuild(const std::vector<FormValues>& forms, uint32_t flags, ui
 }
 
 struct Machine {
-  std::string extPath;
-  std::string publicPath;
   HANDLE server = nullptr;
   std::vector<ModelRecord*> models;
+  std::vector<uint8_t> forms;  // the spooler's level-1 form records, names behind them
+  DWORD formCount = 0;
 };
+
+Machine& MachineGet();
+
+}  // namespace
+
+extern "C" BOOL WINAPI __real_EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD needed, LPDWORD returned);
+
+// The spooler's answer for the machine's server handle, copied with its name pointers moved
+// into the caller's buffer; any other question goes to the spooler.
+extern "C" BOOL WINAPI __wrap_EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD needed, LPDWORD returned) {
+  const Machine& machine = MachineGet();
+  if (printer != machine.server || level != 1 || machine.forms.empty()) {
+    return __real_EnumFormsW(printer, level, forms, size, needed, returned);
+  }
+  *needed = static_cast<DWORD>(machine.forms.size());
+  *returned = 0;
+  if (forms == nullptr || size < machine.forms.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(forms, machine.forms.data(), machine.forms.size());
+  auto* records = reinterpret_cast<FORM_INFO_1W*>(forms);
+  for (DWORD i = 0; i < machine.formCount; ++i) {
+    const auto offset = reinterpret_cast<const uint8_t*>(records[i].pName) - machine.forms.data();
+    records[i].pName = reinterpret_cast<LPWSTR>(forms + offset);
+  }
+  *returned = machine.formCount;
+  return TRUE;
+}
+
+namespace {
 
 Machine& MachineGet() {
   static Machine* machine = [] {
@@ -63,10 +99,7 @@ Machine& MachineGet() {
     std::filesystem::create_directories(root);
     KeloPlatformSetRoot(root.string().c_str());
     std::atexit([] { std::filesystem::remove_all(KeloPlatformGetRoot()); });
-    Require(CreateDirectoryA("c:\\temp", NULL));
-    char host[4096];
-    made->extPath.assign(host, KeloPlatformMapPath(SETTINGS_FILE_EXT_PATH, host, sizeof host));
-    made->publicPath.assign(host, KeloPlatformMapPath(SETTINGS_FILE_PUBLIC_PATH, host, sizeof host));
+    Require(KeloPlatformSetMemoryFolder("c:\\temp"));
 
     Require(OpenPrinterW(nullptr, &made->server, nullptr));
     struct Form {
@@ -77,6 +110,15 @@ Machine& MachineGet() {
                       Form{u"User wide", {300000, 40000}}, Form{u"User roll 5m", {80000, 5000000}}}) {
       FORM_INFO_1W info = {FORM_USER, form.name.data(), form.size, {0, 0, form.size.cx, form.size.cy}};
       Require(AddFormW(made->server, 1, reinterpret_cast<LPBYTE>(&info)));
+    }
+    DWORD needed = 0;
+    __real_EnumFormsW(made->server, 1, nullptr, 0, &needed, &made->formCount);
+    made->forms.resize(needed);
+    Require(__real_EnumFormsW(made->server, 1, made->forms.data(), needed, &needed, &made->formCount));
+    // The names must lie inside the answer to be moved with it.
+    for (DWORD i = 0; i < made->formCount; ++i) {
+      const auto* name = reinterpret_cast<const uint8_t*>(reinterpret_cast<const FORM_INFO_1W*>(made->forms.data())[i].pName);
+      Require(name >= made->forms.data() && name < made->forms.data() + made->forms.size());
     }
 
     const std::vector<FormValues> forms = {{"Roll Paper 100(mm)x150(mm)", 100000, 150000},
@@ -96,10 +138,14 @@ Machine& MachineGet() {
   return *machine;
 }
 
-void FileSet(const std::string& path, bool present, const uint8_t* data, size_t size) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  if (present) std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+void FileSet(LPCSTR path, bool present, const uint8_t* data, size_t size) {
+  DeleteFileA(path);
+  if (!present) return;
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  Require(file != INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  Require(WriteFile(file, data, static_cast<DWORD>(size), &written, NULL) && written == size);
+  CloseHandle(file);
 }
 
 LONGLONG Tenths(LONG micrometres) { return (static_cast<LONGLONG>(micrometres) + 50) / 100; }
@@ -169,24 +215,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* record = publicFields + publicSize;
   const size_t recordSize = size - 4 - extSize - publicSize;
 
-  FileSet(machine.extPath, switches & 1, ext, extSize);
-  FileSet(machine.publicPath, switches & 2, publicFields, publicSize);
+  FileSet(SETTINGS_FILE_EXT_PATH, switches & 1, ext, extSize);
+  FileSet(SETTINGS_FILE_PUBLIC_PATH, switches & 2, publicFields, publicSize);
   HANDLE printer = (switches & 4) ? machine.server : nullptr;
   const ModelRecord* model = machine.models[(switches >> 3) % machine.models.size()];
 
-  // The record as long as its header says: the merge may read exactly that much.
+  // The record as long as its header says: the merge may read exactly that much. One buffer
+  // of the largest size serves every input, the bytes behind the record poisoned, since a
+  // fresh allocation of up to 128 KiB per input costs more than the merges.
   std::vector<uint8_t> header(72, 0);
   std::memcpy(header.data(), record, std::min<size_t>(recordSize, header.size()));
   const size_t declared = std::max<size_t>(header.size(), size_t{Get16(header, 68)} + Get16(header, 70));
-  std::vector<uint8_t> in(declared, 0);
-  std::memcpy(in.data(), record, std::min(recordSize, declared));
+  static std::vector<uint8_t> buffer(size_t{0xFFFF} * 2);
+  ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
+  std::memset(buffer.data(), 0, declared);
+  std::memcpy(buffer.data(), record, std::min(recordSize, declared));
+  ASAN_POISON_MEMORY_REGION(buffer.data() + declared, buffer.size() - declared);
+  const uint8_t* in = buffer.data();
 
   FormList* list = FormListBuild(printer, model, TRUE);
   Require(list != nullptr);
   DocumentSettings out;
-  const DWORD result = MergeSettings(printer, model, reinterpret_cast<const DEVMODEW*>(in.data()), &out);
+  const DWORD result = MergeSettings(printer, model, reinterpret_cast<const DEVMODEW*>(in), &out);
   Check(out, result, model, list, Get16(header, 70));
-  Require(std::filesystem::exists(machine.extPath));
+  Require(GetFileAttributesA(SETTINGS_FILE_EXT_PATH) != INVALID_FILE_ATTRIBUTES);
 
   // A merged record merges again into one that is as sound.
   DocumentSettings again;
@@ -195,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same bytes converted into a full record first.
   DocumentSettings converted;
   std::memcpy(&converted, &out, sizeof converted);
-  if (ConvertSettings(reinterpret_cast<const DEVMODEW*>(in.data()), &converted.dmPublic) > 0) {
+  if (ConvertSettings(reinterpret_cast<const DEVMODEW*>(in), &converted.dmPublic) > 0) {
     Require(converted.dmPublic.dmSize == SETTINGS_PUBLIC_SIZE && converted.dmPublic.dmDriverExtra == SETTINGS_PRIVATE_SIZE);
     Check(again, MergeSettings(printer, model, &converted.dmPublic, &again), model, list, SETTINGS_PRIVATE_SIZE);
   }

@@ -1,19 +1,28 @@
 // `kelo print` in its parts and as a user runs it: the options it reads, where it places a
 // picture, the settings record it builds, the pictures it reads, and its refusals.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "kelo_platform.h"
 #include "kelo_process.h"
 #include "kelo_test_support.h"
 #include "picture_place.h"
 #include "png_picture.h"
+#include "print_profile_check.h"
 #include "print_request.h"
 #include "print_settings.h"
+#include "print_settings_override.h"
+#include "settings/settings_files.h"
 
 namespace kelo::cli {
 namespace {
@@ -291,15 +300,45 @@ TEST_F(PngPictureTest, GreyAndTransparentPicturesComeOutAsColourOnWhitePaper) {
   EXPECT_LT(picture.rows[6], 200);
 }
 
-TEST_F(PngPictureTest, FilesThatAreNoPngAreRefusedWithTheirName) {
-  std::ofstream(root() + "/not.png") << "GIF89a this is something else";
+TEST_F(PngPictureTest, EachKindOfBadFileIsNamedWithWhatItIs) {
+  const std::string whole = kelo::testing::ReadHostFile(Write("whole.png", 8, 8, PNG_FORMAT_RGB, std::vector<png_byte>(192, 77)));
+  ASSERT_GT(whole.size(), 60u);
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(root() + "/" + name, std::ios::binary) << bytes;
+    return root() + "/" + name;
+  };
+  std::filesystem::create_directories(root() + "/folder.png");
+  struct Case {
+    std::string path;
+    std::string says;
+  };
+  const Case cases[] = {
+      {root() + "/missing.png", "no such file"},
+      {root() + "/folder.png", "is a directory"},
+      {put("empty.png", ""), "is empty"},
+      {put("text.png", "GIF89a this is something else"), "is not a PNG picture"},
+      // Cut inside the 8-byte signature, inside the header chunk, and just before the end chunk.
+      {put("cut-signature.png", whole.substr(0, 5)), "is a truncated PNG picture"},
+      {put("cut-header.png", whole.substr(0, 20)), "is a truncated PNG picture"},
+      {put("cut-data.png", whole.substr(0, whole.size() / 2)), "is a truncated PNG picture"},
+      {put("cut-end.png", whole.substr(0, whole.size() - 1)), "is a truncated PNG picture"},
+  };
+  for (const Case& c : cases) {
+    LONG width = 0, height = 0;
+    std::string error;
+    EXPECT_FALSE(DibPictureProbe(c.path, &width, &height, &error)) << c.path;
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    DibPicture picture;
+    error.clear();
+    EXPECT_FALSE(DibPictureRead(c.path, &picture, &error)) << c.path;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  // Whole files stay good, with bytes after their end as well.
   LONG width = 0, height = 0;
   std::string error;
-  EXPECT_FALSE(DibPictureProbe(root() + "/not.png", &width, &height, &error));
-  EXPECT_NE(error.find("not.png"), std::string::npos) << error;
-  error.clear();
-  EXPECT_FALSE(DibPictureProbe(root() + "/missing.png", &width, &height, &error));
-  EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
+  EXPECT_TRUE(DibPictureProbe(put("tail.png", whole + "trailing bytes"), &width, &height, &error)) << error;
+  EXPECT_EQ(width, 8);
 }
 
 TEST_F(PngPictureTest, APictureLargerThanItTakesIsRefusedBeforeAnyAllocation) {
@@ -360,6 +399,257 @@ TEST_F(PrintProgram, RefusalsNameTheirCauseAndExitNonZero) {
   const Result usage = Run({"--quality", "superb", picture});
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_NE(usage.err.find("--quality"), std::string::npos) << usage.err;
+
+  // Files and profiles are judged before any printer is looked for.
+  const std::string cut = root() + "/cut.png";
+  std::ofstream(cut, std::ios::binary) << kelo::testing::ReadHostFile(picture).substr(0, 30);
+  const Result truncated = Run({picture, cut});
+  EXPECT_EQ(truncated.exitCode, 1);
+  EXPECT_NE(truncated.err.find(cut + " is a truncated PNG picture"), std::string::npos) << truncated.err;
+
+  const Result profile = Run({"--colour-management", root() + "/none.icc", picture});
+  EXPECT_EQ(profile.exitCode, 1);
+  EXPECT_NE(profile.err.find("the colour profile " + root() + "/none.icc does not exist"), std::string::npos) << profile.err;
+}
+
+// Profiles made here with the colour engine, of each kind the check tells apart.
+class ProfileCheckTest : public kelo::testing::MachineTest {
+ protected:
+  std::string Save(const std::string& name, cmsHPROFILE profile) {
+    const std::string path = root() + "/" + name;
+    EXPECT_NE(profile, nullptr) << name;
+    if (!profile) return path;
+    EXPECT_TRUE(cmsSaveProfileToFile(profile, path.c_str())) << name;
+    cmsCloseProfile(profile);
+    return path;
+  }
+  static cmsHPROFILE RgbOfClass(cmsProfileClassSignature deviceClass) {
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsSetDeviceClass(profile, deviceClass);
+    return profile;
+  }
+  static cmsHPROFILE Grey() {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return profile;
+  }
+  // The refusal for `path`, or "" when it is taken.
+  static std::string Refusal(const std::string& path) {
+    std::string error;
+    return PrintProfileCheck(ProfilePathForDriver(path), path, &error) ? "" : error;
+  }
+};
+
+TEST_F(ProfileCheckTest, RgbOutputAndDisplayProfilesAreTaken) {
+  EXPECT_EQ(Refusal(Save("output.icc", RgbOfClass(cmsSigOutputClass))), "");
+  EXPECT_EQ(Refusal(Save("display.icc", RgbOfClass(cmsSigDisplayClass))), "");
+  // A drive path of the machine is read where the driver will read it.
+  std::filesystem::create_directories(HostPath("c:\\color"));
+  std::filesystem::copy_file(root() + "/output.icc", HostPath("c:\\color\\own.icc"));
+  std::string error;
+  EXPECT_TRUE(PrintProfileCheck("C:\\Color\\own.icc", "C:\\Color\\own.icc", &error)) << error;
+}
+
+TEST_F(ProfileCheckTest, EveryOtherFileIsRefusedWithItsNameAndReason) {
+  std::filesystem::create_directories(root() + "/folder.icc");
+  std::ofstream(root() + "/text.icc") << "this is no colour profile but words, many more than the header's 128 bytes. " << std::string(200, 'x');
+  std::ofstream(root() + "/empty.icc");
+  struct Case {
+    std::string path;
+    std::string says;
+  };
+  const Case cases[] = {
+      {root() + "/missing.icc", "does not exist"},
+      {root() + "/folder.icc", "is a directory"},
+      {root() + "/empty.icc", "is empty"},
+      {root() + "/text.icc", "is not an ICC profile"},
+      {Save("grey.icc", Grey()), "grey colours"},
+      {Save("lab.icc", cmsCreateLab4Profile(nullptr)), "Lab colours"},
+      {Save("input.icc", RgbOfClass(cmsSigInputClass)), "an input (scanner or camera) profile"},
+      {Save("abstract.icc", RgbOfClass(cmsSigAbstractClass)), "an abstract profile"},
+  };
+  for (const Case& c : cases) {
+    const std::string refusal = Refusal(c.path);
+    EXPECT_NE(refusal.find("the colour profile " + c.path + " "), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(c.says), std::string::npos) << c.path << ": " << refusal;
+  }
+}
+
+TEST_F(ProfileCheckTest, AProfileItCannotReadIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not stop root";
+  const std::string path = Save("locked.icc", RgbOfClass(cmsSigOutputClass));
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  EXPECT_NE(Refusal(path).find("cannot be read"), std::string::npos) << Refusal(path);
+}
+
+// The settings files against the options of a job for the RZ-T300 model, through the
+// driver's own merge.
+class SettingsOverrideTest : public kelo::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    std::filesystem::create_directories(HostPath("c:\\temp"));
+    DeleteFileA(SETTINGS_FILE_EXT_PATH);
+    DeleteFileA(SETTINGS_FILE_PUBLIC_PATH);
+    printer_.name = u"No such printer";  // no form database: the model's forms alone
+    printer_.driverName = u"RZ-T300";
+    printer_.dataFile = u"Z:" + std::u16string(KELO_MODEL_DATA_FILE, KELO_MODEL_DATA_FILE + std::strlen(KELO_MODEL_DATA_FILE));
+    std::replace(printer_.dataFile.begin(), printer_.dataFile.end(), u'/', u'\\');
+  }
+
+  DocumentSettings Build(const PrintRequest& request) {
+    DocumentSettings settings;
+    std::string error;
+    EXPECT_TRUE(PrintSettingsBuild(printer_, request, &settings, &error)) << error;
+    return settings;
+  }
+  std::vector<std::string> Overridden(const PrintRequest& request) {
+    std::vector<SettingsOverride> overrides;
+    std::string error;
+    EXPECT_TRUE(PrintOverridesFind(printer_, request, Build(request), &overrides, &error)) << error;
+    std::vector<std::string> options;
+    for (const SettingsOverride& override : overrides) options.push_back(override.option + " -> " + override.result);
+    return options;
+  }
+
+  RenderPrinter printer_;
+};
+
+TEST_F(SettingsOverrideTest, WithoutTheFilesNothingIsOverriddenAndNoFileIsMade) {
+  PrintRequest request;
+  request.orientation = DMORIENT_LANDSCAPE;
+  request.printQuality = -1;
+  EXPECT_TRUE(Overridden(request).empty());
+  // The merge would have saved the job's settings: the check must not merge then.
+  EXPECT_EQ(GetFileAttributesA(SETTINGS_FILE_EXT_PATH), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(SETTINGS_FILE_PUBLIC_PATH), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SettingsOverrideTest, EveryOptionTheFilesReplaceIsNamedWithWhatTheJobGets) {
+  // Saved by the property pages: portrait, the default form (code 0x4001), high quality,
+  // no mirror or turn, profile by material.
+  const DocumentSettings saved = Build(PrintRequest{});
+  ASSERT_EQ(SaveSettingsFiles(&saved), 0);
+
+  PrintRequest request;
+  request.orientation = DMORIENT_LANDSCAPE;
+  request.form = "Label 4(in)x6(in)";
+  request.printQuality = -1;
+  request.mirror = true;
+  request.rotate180 = true;
+  request.cmsMode = 1;
+  // Copies and material are not in the files: they stay the job's.
+  request.copies = 3;
+  request.mediaType = 9;
+  EXPECT_EQ(Overridden(request), (std::vector<std::string>{
+                                     "--orientation landscape -> orientation portrait",
+                                     "--form \"Label 4(in)x6(in)\" -> form \"Roll Paper 100(mm)x100(mm)\"",
+                                     "--quality draft -> quality high",
+                                     "--mirror -> mirror off",
+                                     "--rotate-180 -> turn by 180 degrees off",
+                                     "--colour-management none -> colour management by material",
+                                 }));
+
+  // Options that agree with the files are not overridden.
+  PrintRequest same;
+  same.orientation = DMORIENT_PORTRAIT;
+  same.printQuality = -4;
+  same.cmsMode = 0;
+  same.copies = 3;
+  EXPECT_TRUE(Overridden(same).empty());
+
+  const std::string text = PrintOverridesText({{"--quality draft", "quality high"}});
+  EXPECT_NE(text.find("--quality draft: the job gets quality high"), std::string::npos) << text;
+  EXPECT_NE(text.find("kelo settings reset"), std::string::npos) << text;
+}
+
+TEST_F(SettingsOverrideTest, AProfileOtherThanTheSavedOneIsOverridden) {
+  PrintRequest saved;
+  saved.cmsMode = 2;
+  saved.cmsProfile = "C:\\color\\saved.icc";
+  const DocumentSettings savedRecord = Build(saved);
+  ASSERT_EQ(SaveSettingsFiles(&savedRecord), 0);
+  PrintRequest request;
+  request.cmsMode = 2;
+  request.cmsProfile = "C:\\color\\mine.icc";
+  EXPECT_EQ(Overridden(request),
+            (std::vector<std::string>{"--colour-management C:\\color\\mine.icc -> colour management the profile C:\\color\\saved.icc"}));
+  EXPECT_TRUE(Overridden(saved).empty());
+}
+
+// `kelo print` on a machine with a printer of the render driver and no spooler service.
+class PrintNotes : public kelo::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(Kelo({"driver", "add", "--name", "RZ-T300", "--driver-file", KELOPRN_LIBRARY, "--config-file", KELO_SPOOL_TEST_CONFIG,
+                    "--data-file", KELO_MODEL_DATA_FILE})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Kelo({"printer", "add", "Shop", "--driver", "RZ-T300", "--port", "USB009"}).exitCode, 0);
+    // The driver's merge keeps its settings files here.
+    std::filesystem::create_directories(HostPath("c:\\temp"));
+    DeleteFileA(SETTINGS_FILE_EXT_PATH);
+    DeleteFileA(SETTINGS_FILE_PUBLIC_PATH);
+    picture_ = root() + "/label.png";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 8;
+    image.height = 8;
+    image.format = PNG_FORMAT_GRAY;
+    const std::vector<png_byte> pixels(64, 30);
+    ASSERT_TRUE(png_image_write_to_file(&image, picture_.c_str(), 0, pixels.data(), 0, nullptr));
+  }
+
+  kelo::testing::KeloResult Kelo(const std::vector<std::string>& args) { return kelo::testing::KeloRun(KELO_PROGRAM, args, root()); }
+
+  std::string picture_;
+};
+
+TEST_F(PrintNotes, WithoutASpoolerServiceTheJobIsQueuedAndTheUserToldHowToStartOne) {
+  ASSERT_FALSE(KeloSpoolerServiceRunning());
+  const auto printed = Kelo({"print", "--colour-management", "none", picture_});
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  EXPECT_NE(printed.out.find("1 page queued as job"), std::string::npos) << printed.out;
+  EXPECT_NE(printed.out.find("no spooler service runs"), std::string::npos) << printed.out;
+  EXPECT_NE(printed.out.find("kelo spooler"), std::string::npos) << printed.out;
+
+  // The job is in the queue, waiting.
+  const auto jobs = Kelo({"job", "list"});
+  ASSERT_EQ(jobs.exitCode, 0) << jobs.err;
+  EXPECT_NE(jobs.out.find("Shop\tqueued\t"), std::string::npos) << jobs.out;
+
+  // The first job found no settings files: the driver saved its settings, and says so.
+  EXPECT_NE(printed.err.find("the driver saved this job's settings"), std::string::npos) << printed.err;
+  EXPECT_NE(GetFileAttributesA(SETTINGS_FILE_EXT_PATH), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PrintNotes, WithTheSpoolerServiceRunningThePagesAreSent) {
+  ASSERT_TRUE(KeloSpoolerServiceStart());
+  const auto printed = Kelo({"print", "--colour-management", "none", picture_});
+  KeloSpoolerServiceStop();
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  EXPECT_NE(printed.out.find("1 page sent"), std::string::npos) << printed.out;
+  EXPECT_EQ(printed.out.find("no spooler service"), std::string::npos) << printed.out;
+}
+
+TEST_F(PrintNotes, OptionsTheSettingsFilesOverrideAreNamedWithTheWayOut) {
+  const auto first = Kelo({"print", "--orientation", "portrait", "--quality", "high", picture_});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  // That job's settings are now in the files: a second job asking otherwise loses.
+  const auto second = Kelo({"print", "--orientation", "landscape", "--quality", "draft", "--copies", "2", picture_});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(second.err.find("--orientation landscape: the job gets orientation portrait"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("--quality draft: the job gets quality high"), std::string::npos) << second.err;
+  EXPECT_EQ(second.err.find("--copies"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("kelo settings reset"), std::string::npos) << second.err;
+
+  // Once reset, the job's own options apply, and nothing is said of overrides.
+  ASSERT_EQ(Kelo({"settings", "reset"}).exitCode, 0);
+  const auto third = Kelo({"print", "--orientation", "landscape", "--quality", "draft", picture_});
+  ASSERT_EQ(third.exitCode, 0) << third.err;
+  EXPECT_EQ(third.err.find("override these options"), std::string::npos) << third.err;
 }
 
 }  // namespace

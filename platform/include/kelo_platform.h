@@ -26,6 +26,17 @@ KELO_IMPORT void KeloPlatformSetSystemLangID(LANGID langId);
 // a machine whose network is not ready. Starts already made stay. Default TRUE.
 KELO_IMPORT void KeloPlatformSetSocketsReady(BOOL ready);
 
+// Keeps the files directly inside the drive folder `windowsFolder` (e.g. "c:\temp") in this
+// process's memory instead of on the disk, for programs such as fuzz targets that rewrite
+// small files at a high rate. CreateFile, ReadFile, WriteFile, the file pointer, size and
+// flush calls, CloseHandle, DeleteFile and GetFileAttributes work on them as on disk files
+// (without attributes, sharing modes or overlapped I/O); the folder counts as present; other
+// calls on their handles fail with ERROR_INVALID_HANDLE; other processes and the other calls
+// on names (listing, copying, moving) see the disk. The folder is taken in the
+// machine root of the moment. Each call drops the files kept so far; NULL ends it. FALSE with
+// ERROR_INVALID_PARAMETER for a path that names no folder of the machine.
+KELO_IMPORT BOOL KeloPlatformSetMemoryFolder(const char* windowsFolder);
+
 // Maps a drive path to its host path; returns the host path's length, 0 if it cannot be mapped.
 KELO_IMPORT size_t KeloPlatformMapPath(const char* windowsPath, char* hostPath, size_t hostPathSize);
 
@@ -72,3 +83,7 @@ KELO_IMPORT DWORD KeloPlatformListUsbPrinters(KeloUsbPrinterVisitor visitor, voi
 // ends it: jobs being sent are queued again, ports closed, monitors shut down and unloaded.
 KELO_IMPORT BOOL KeloSpoolerServiceStart(void);
 KELO_IMPORT void KeloSpoolerServiceStop(void);
+
+// Whether a spooler service runs on this machine root, in this process or another. FALSE
+// only when there certainly is none.
+KELO_IMPORT BOOL KeloSpoolerServiceRunning(void);

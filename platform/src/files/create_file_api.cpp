@@ -8,6 +8,8 @@
 #include "files/errno_map.h"
 #include "files/file_handle.h"
 #include "files/host_path.h"
+#include "files/memory_file.h"
+#include "files/memory_folder.h"
 #include "files/socket_connect.h"
 #include "files/wide_argument.h"
 #include "win32/errors.h"
@@ -102,6 +104,7 @@ HANDLE Create(LPCWSTR name, DWORD access, DWORD disposition, DWORD flagsAndAttri
   if (name && DevicePathIsInterface(name)) return DeviceInterfaceOpen(name, granted, flagsAndAttributes & FILE_FLAG_OVERLAPPED);
   const auto host = FileHostPath(name);
   if (!host) return INVALID_HANDLE_VALUE;
+  if (MemoryFolderHolds(*host)) return MemoryFileCreate(*host, granted, appendOnly, disposition, flagsAndAttributes);
 
   bool existed = true;
   int fd;

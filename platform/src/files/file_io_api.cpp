@@ -6,6 +6,7 @@
 #include "files/file_transfer.h"
 #include "files/io_status.h"
 #include "files/io_worker.h"
+#include "files/memory_file.h"
 #include "files/overlapped_record.h"
 #include "kernel/current_thread.h"
 #include "kernel/handle_table.h"
@@ -24,8 +25,19 @@ BOOL Fail(DWORD error) {
 
 // One ReadFile or WriteFile: in the background on an overlapped handle, else at once (at
 // the record's offset when one is given, reporting through the record as well).
+// A transfer on a file of the memory folder: always at once, at the handle's file pointer.
+BOOL MemoryTransfer(MemoryFileObject& file, std::byte* buffer, DWORD size, LPDWORD count, LPOVERLAPPED overlapped, bool write) {
+  if (overlapped) return Fail(ERROR_INVALID_PARAMETER);
+  if (!buffer && size) return Fail(ERROR_NOACCESS);
+  size_t done = 0;
+  const DWORD error = write ? file.Write(buffer, size, &done) : file.Read(buffer, size, &done);
+  if (count) *count = static_cast<DWORD>(done);
+  return error == ERROR_SUCCESS ? TRUE : Fail(error);
+}
+
 BOOL Transfer(HANDLE handle, std::byte* buffer, DWORD size, LPDWORD count, LPOVERLAPPED overlapped, bool write) {
   if (count) *count = 0;
+  if (auto memory = MemoryFileFromHandle(handle)) return MemoryTransfer(*memory, buffer, size, count, overlapped, write);
   auto file = HandleTableGetAs<FileObject>(handle);
   if (!file) return FALSE;
   if (!(write ? file->canWrite : file->canRead)) return Fail(ERROR_ACCESS_DENIED);

@@ -3,6 +3,7 @@
 
 #include "files/errno_map.h"
 #include "files/host_path.h"
+#include "files/memory_folder.h"
 #include "files/wide_argument.h"
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -26,6 +27,11 @@ extern "C" {
 KELO_IMPORT DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
   const auto host = FileHostPath(lpFileName);
   if (!host) return INVALID_FILE_ATTRIBUTES;
+  if (MemoryFolderHolds(*host)) {
+    if (MemoryFolderHas(*host)) return FILE_ATTRIBUTE_NORMAL;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
   struct stat info;
   if (stat(host->c_str(), &info) != 0) {
     SetLastError(ErrnoToWin32ForPath(errno, *host));
@@ -55,6 +61,7 @@ KELO_IMPORT BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTE
 KELO_IMPORT BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
   const auto host = FileHostPath(lpFileName);
   if (!host) return FALSE;
+  if (MemoryFolderHolds(*host)) return MemoryFolderRemove(*host) ? TRUE : Fail(ERROR_FILE_NOT_FOUND);
   struct stat info;
   if (lstat(host->c_str(), &info) != 0) return Fail(ErrnoToWin32ForPath(errno, *host));
   if (S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);

@@ -4,6 +4,7 @@
 
 #include "files/errno_map.h"
 #include "files/file_object.h"
+#include "files/memory_file.h"
 #include "kernel/handle_table.h"
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -34,12 +35,23 @@ int64_t MoveBase(const FileObject& file, DWORD method) {
 extern "C" {
 
 KELO_IMPORT DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
-  auto file = HandleTableGetAs<FileObject>(hFile);
-  if (!file) return INVALID_SET_FILE_POINTER;
   const int64_t distance = lpDistanceToMoveHigh
                                ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
                                                       static_cast<uint32_t>(lDistanceToMove))
                                : lDistanceToMove;
+  if (auto memory = MemoryFileFromHandle(hFile)) {
+    uint64_t position = 0;
+    const DWORD error = memory->Seek(distance, dwMoveMethod, &position);
+    if (error != ERROR_SUCCESS || (!lpDistanceToMoveHigh && position > 0xFFFFFFFF)) {
+      SetLastError(error != ERROR_SUCCESS ? error : ERROR_INVALID_PARAMETER);
+      return INVALID_SET_FILE_POINTER;
+    }
+    if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(position >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(position);
+  }
+  auto file = HandleTableGetAs<FileObject>(hFile);
+  if (!file) return INVALID_SET_FILE_POINTER;
   const int64_t base = MoveBase(*file, dwMoveMethod);
   if (base < 0) return INVALID_SET_FILE_POINTER;
   int64_t target;
@@ -67,6 +79,12 @@ KELO_IMPORT DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLON
 }
 
 KELO_IMPORT DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+  if (auto memory = MemoryFileFromHandle(hFile)) {
+    const uint64_t size = memory->Size();
+    if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(size);
+  }
   auto file = HandleTableGetAs<FileObject>(hFile);
   if (!file) return INVALID_FILE_SIZE;
   struct stat info;
@@ -81,6 +99,11 @@ KELO_IMPORT DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 KELO_IMPORT BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
+  if (auto memory = MemoryFileFromHandle(hFile)) {
+    if (memory->CanWrite()) return TRUE;  // nothing is kept anywhere but in memory
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   auto file = HandleTableGetAs<FileObject>(hFile);
   if (!file) return FALSE;
   if (!file->canWrite) {
