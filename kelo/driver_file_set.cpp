@@ -28,15 +28,18 @@ bool SameContents(const std::string& first, const std::string& second) {
                     std::istreambuf_iterator<char>());
 }
 
-// Fills `buffer` by an Enum call that reports the size it needs; the count of records.
+// Fills `buffer` by an Enum call that reports the size it needs; false with *error on failure.
 template <typename Enum>
-DWORD Enumerate(std::vector<BYTE>* buffer, Enum&& call) {
-  DWORD needed = 0, count = 0;
-  while (!call(buffer->data(), static_cast<DWORD>(buffer->size()), &needed, &count)) {
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return 0;
+bool Enumerate(std::vector<BYTE>* buffer, DWORD* count, const char* what, std::string* error, Enum&& call) {
+  DWORD needed = 0;
+  while (!call(buffer->data(), static_cast<DWORD>(buffer->size()), &needed, count)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+      *error = std::string("cannot list the installed ") + what + ": " + SpoolErrorText(GetLastError());
+      return false;
+    }
     buffer->resize(needed);
   }
-  return count;
+  return true;
 }
 
 }  // namespace
@@ -57,13 +60,15 @@ void DriverFileSet::Keep() {
   for (const Replaced& file : replaced_) std::filesystem::remove(file.previous, ignored);
 }
 
-const std::map<std::string, std::string>& DriverFileSet::Users() {
-  if (usersRead_) return users_;
-  usersRead_ = true;
+bool DriverFileSet::UsersRead(std::string* error) {
+  if (usersRead_) return true;
   std::vector<BYTE> buffer;
-  const DWORD drivers = Enumerate(&buffer, [](LPBYTE data, DWORD size, LPDWORD needed, LPDWORD count) {
-    return EnumPrinterDriversW(nullptr, nullptr, 3, data, size, needed, count);
-  });
+  DWORD drivers = 0;
+  if (!Enumerate(&buffer, &drivers, "drivers", error, [](LPBYTE data, DWORD size, LPDWORD needed, LPDWORD count) {
+        return EnumPrinterDriversW(nullptr, nullptr, 3, data, size, needed, count);
+      })) {
+    return false;
+  }
   const auto* driverInfo = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
   for (DWORD i = 0; i < drivers; ++i) {
     const std::string name = Utf8FromWide(driverInfo[i].pName);
@@ -77,16 +82,20 @@ const std::map<std::string, std::string>& DriverFileSet::Users() {
       if (file && *file) users_.emplace(Lower(Utf8FromWide(file)), "driver \"" + name + "\"");
     }
   }
-  const DWORD monitors = Enumerate(&buffer, [](LPBYTE data, DWORD size, LPDWORD needed, LPDWORD count) {
-    return EnumMonitorsW(nullptr, 2, data, size, needed, count);
-  });
+  DWORD monitors = 0;
+  if (!Enumerate(&buffer, &monitors, "monitors", error, [](LPBYTE data, DWORD size, LPDWORD needed, LPDWORD count) {
+        return EnumMonitorsW(nullptr, 2, data, size, needed, count);
+      })) {
+    return false;
+  }
   const auto* monitorInfo = reinterpret_cast<const MONITOR_INFO_2W*>(buffer.data());
   for (DWORD i = 0; i < monitors; ++i) {
     const std::string name = Utf8FromWide(monitorInfo[i].pName);
     if (Lower(name) == monitorName_) continue;
     users_.emplace(Lower("C:\\Windows\\System32\\" + Utf8FromWide(monitorInfo[i].pDLLName)), "monitor \"" + name + "\"");
   }
-  return users_;
+  usersRead_ = true;
+  return true;
 }
 
 std::string DriverFileSet::Install(std::string_view hostFile, const std::string& windowsFolder, std::string* error) {
@@ -103,8 +112,9 @@ std::string DriverFileSet::Install(std::string_view hostFile, const std::string&
   const std::string target = std::string(folder) + "/" + Lower(source.filename().string());
   if (std::filesystem::exists(target, failure)) {
     if (SameContents(std::string(hostFile), target)) return windowsName;
-    const auto user = Users().find(Lower(windowsFolder + "\\" + windowsName));
-    if (user != Users().end()) {
+    if (!UsersRead(error)) return "";
+    const auto user = users_.find(Lower(windowsFolder + "\\" + windowsName));
+    if (user != users_.end()) {
       *error = windowsFolder + "\\" + windowsName + " is used by " + user->second + " and differs from " + std::string(hostFile) +
                "; it is not replaced";
       return "";

@@ -30,8 +30,9 @@ class DriverFileSet {
     std::string target;
     std::string previous;  // the replaced file, kept aside until Keep
   };
-  // Which installed driver or monitor other than ours uses each Windows path (lower case).
-  const std::map<std::string, std::string>& Users();
+  // Learns which installed driver or monitor other than ours uses each Windows path (lower
+  // case) into users_; false with *error when the spooler cannot list them.
+  bool UsersRead(std::string* error);
 
   std::string driverName_;
   std::string monitorName_;
