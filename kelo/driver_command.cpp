@@ -2,13 +2,12 @@
 // would on Windows: the files are copied into the driver directory (and the monitor into the
 // system folder), then the spooler is told of them.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "kelo_platform.h"
+#include "driver_file_set.h"
 #include "options.h"
+#include "spool_name_rules.h"
 #include "subcommand.h"
 #include "wide_text.h"
 
@@ -29,6 +28,10 @@ copied there the same way.
 --monitor names the driver's language monitor; its library goes to C:\Windows\System32
 and the monitor is added unless one of that name is installed already. The environment
 is "Windows x64", the only one this machine has drivers for.
+A file that another installed driver or monitor uses is never replaced by other contents:
+the command then fails and names the file and its user. A failed command takes back the
+files it copied. Driver and monitor names have 1 to 255 characters, none of them a control
+character or a backslash.
 )";
 
 constexpr KnownOption kAddOptions[] = {{"name", true},    {"driver-file", true},     {"config-file", true}, {"data-file", true},
@@ -42,33 +45,6 @@ int Usage(const std::string& error) {
 int Failure(const std::string& what) {
   std::fprintf(stderr, "kelo driver: %s\n", what.c_str());
   return kExitFailure;
-}
-
-// The Windows file name a host file has on the machine: a library "x.so" is "x.dll".
-std::string WindowsFileName(const std::filesystem::path& hostFile) {
-  const std::string name = hostFile.filename().string();
-  return hostFile.extension() == ".so" ? hostFile.stem().string() + ".dll" : name;
-}
-
-// Copies a host file into a Windows folder of the machine; its Windows name, or "" with `error`.
-std::string FileInstall(std::string_view hostFile, const std::string& windowsFolder, std::string* error) {
-  const std::filesystem::path source(hostFile);
-  char folder[4096];
-  const size_t length = KeloPlatformMapPath(windowsFolder.c_str(), folder, sizeof folder);
-  std::error_code failure;
-  if (length == 0 || !std::filesystem::is_regular_file(source, failure)) {
-    *error = "no file " + std::string(hostFile);
-    return "";
-  }
-  std::filesystem::create_directories(folder, failure);
-  // The host name in lower case, as the machine keeps every path.
-  std::string target = source.filename().string();
-  for (char& c : target) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  if (!std::filesystem::copy_file(source, std::string(folder) + "/" + target, std::filesystem::copy_options::overwrite_existing, failure)) {
-    *error = "cannot copy " + std::string(hostFile) + ": " + failure.message();
-    return "";
-  }
-  return WindowsFileName(source);
 }
 
 // Takes every `--dependent-file FILE` (or `=FILE`) out of `args`, the one option that repeats.
@@ -103,6 +79,12 @@ int AddMain(Args allArgs) {
     if (!options.Has(required)) return Usage(std::string("add needs --") + required);
   }
   if (options.Has("monitor") != options.Has("monitor-library")) return Usage("--monitor and --monitor-library go together");
+  for (const char* named : {"name", "monitor"}) {
+    if (!options.Has(named)) continue;
+    if (const std::string problem = DriverNameProblem(options.values[named]); !problem.empty()) {
+      return Usage(NameShown(options.values[named]) + " cannot name a " + (named[0] == 'n' ? "driver" : "monitor") + ": " + problem);
+    }
+  }
   std::u16string environment = WideFromUtf8(options.Has("environment") ? options.values["environment"] : "Windows x64");
 
   char directory[512];
@@ -111,30 +93,34 @@ int AddMain(Args allArgs) {
     return Failure("no driver directory: " + SpoolErrorText(GetLastError()));
   }
   const std::string versionFolder = std::string(directory) + "\\3";
+  DriverFileSet installed(options.values["name"], options.Has("monitor") ? options.values["monitor"] : std::string_view());
   std::u16string files[3];
   const char* fileOptions[3] = {"driver-file", "config-file", "data-file"};
   for (int i = 0; i < 3; ++i) {
     if (!options.Has(fileOptions[i])) continue;
-    const std::string name = FileInstall(options.values[fileOptions[i]], versionFolder, &error);
+    const std::string name = installed.Install(options.values[fileOptions[i]], versionFolder, &error);
     if (name.empty()) return Failure(error);
     files[i] = WideFromUtf8(name);
   }
   if (files[1].empty()) files[1] = files[0];
   std::u16string dependents;  // a list of names, each ending in NUL, then one more NUL
   for (std::string_view file : dependentFiles) {
-    const std::string name = FileInstall(file, versionFolder, &error);
+    const std::string name = installed.Install(file, versionFolder, &error);
     if (name.empty()) return Failure(error);
     dependents += WideFromUtf8(name) + u'\0';
   }
   dependents += u'\0';
 
   std::u16string monitor = WideFromUtf8(options.Has("monitor") ? options.values["monitor"] : "");
+  bool monitorAdded = false;
   if (!monitor.empty()) {
-    const std::string library = FileInstall(options.values["monitor-library"], "C:\\Windows\\System32", &error);
+    const std::string library = installed.Install(options.values["monitor-library"], "C:\\Windows\\System32", &error);
     if (library.empty()) return Failure(error);
     std::u16string libraryName = WideFromUtf8(library);
     MONITOR_INFO_2W info = {monitor.data(), environment.data(), libraryName.data()};
-    if (!AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)) && GetLastError() != ERROR_PRINT_MONITOR_ALREADY_INSTALLED) {
+    if (AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) {
+      monitorAdded = true;
+    } else if (GetLastError() != ERROR_PRINT_MONITOR_ALREADY_INSTALLED) {
       return Failure("cannot add the monitor: " + SpoolErrorText(GetLastError()));
     }
   }
@@ -150,8 +136,12 @@ int AddMain(Args allArgs) {
   driver.pDependentFiles = dependentFiles.empty() ? nullptr : dependents.data();
   driver.pMonitorName = monitor.empty() ? nullptr : monitor.data();
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) {
-    return Failure("cannot add the driver: " + SpoolErrorText(GetLastError()));
+    const DWORD failure = GetLastError();
+    // The monitor came with this driver: it goes again with it, before its library does.
+    if (monitorAdded) DeleteMonitorW(nullptr, environment.data(), monitor.data());
+    return Failure("cannot add the driver: " + SpoolErrorText(failure));
   }
+  installed.Keep();
   return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "options.h"
+#include "spool_name_rules.h"
 #include "subcommand.h"
 #include "wide_text.h"
 
@@ -18,7 +19,9 @@ Manages the printers (print queues) of the machine under $KELO_ROOT.
 
   add      adds a printer of an installed driver (see `kelo driver add`) on a port such as
            USB001; the driver's configuration library initialises it. --keep-printed keeps
-           printed jobs in the queue, marked printed, until they are cancelled.
+           printed jobs in the queue, marked printed, until they are cancelled. A printer
+           name has 1 to 220 characters, none of them a control character (tab, line end),
+           a backslash or a comma.
   list     one line per printer: name, driver, port, jobs, status word (hex).
   remove   deletes the printer and its jobs.
 )";
@@ -41,6 +44,10 @@ int AddMain(Args args) {
   if (!OptionsParse(args, kAddOptions, false, &options, &error)) return Usage(error);
   if (options.words.size() != 1) return Usage("add needs exactly one NAME");
   if (!options.Has("driver") || !options.Has("port")) return Usage("add needs --driver DRIVER and --port PORT");
+  if (const std::string problem = PrinterNameProblem(options.words[0]); !problem.empty()) {
+    std::fprintf(stderr, "kelo printer: %s cannot name a printer: %s\n", NameShown(options.words[0]).c_str(), problem.c_str());
+    return kExitUsage;
+  }
   std::u16string name = WideFromUtf8(options.words[0]);
   std::u16string driver = WideFromUtf8(options.values["driver"]);
   std::u16string port = WideFromUtf8(options.values["port"]);
@@ -50,7 +57,7 @@ int AddMain(Args args) {
   info.pPortName = port.data();
   info.Attributes = options.Has("keep-printed") ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0;
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  if (!printer) return Failure("cannot add " + std::string(options.words[0]), GetLastError());
+  if (!printer) return Failure("cannot add " + NameShown(options.words[0]), GetLastError());
   ClosePrinter(printer);
   return kExitOk;
 }

@@ -40,6 +40,8 @@ std::string SpoolErrorText(DWORD error) {
       {ERROR_UNKNOWN_PRINT_MONITOR, "no monitor of that name is installed"},
       {ERROR_PRINTER_DRIVER_IN_USE, "the driver is in use"},
       {ERROR_PRINT_MONITOR_IN_USE, "the monitor is in use"},
+      {ERROR_REGISTRY_CORRUPT, "the machine's registry file is damaged (its name is told above)"},
+      {ERROR_REGISTRY_IO_FAILED, "the machine's registry file cannot be read or written (its name is told above)"},
   };
   for (const Known& known : kKnown) {
     if (known.error == error) return std::string(known.text) + " (error " + std::to_string(error) + ")";

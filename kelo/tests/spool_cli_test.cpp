@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <spawn.h>
 #include <string>
@@ -142,6 +143,169 @@ TEST_F(SpoolCommands, DriverPrinterAndTheirListingAsAnAdministratorUsesThem) {
   EXPECT_EQ(Run({"printer", "list"}).out, "");
   EXPECT_EQ(Run({"printer", "remove", "Shop Label"}).exitCode, 1);
   EXPECT_EQ(Run({"driver", "add", "--name", "Half"}).exitCode, 2);
+}
+
+// The files in a folder of the machine and their contents.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = kelo::testing::ReadHostFile(entry.path().string());
+  }
+  return files;
+}
+
+TEST_F(SpoolCommands, ASecondDriverNeverReplacesAFileAnotherDriverOrMonitorUses) {
+  DriverInstall();
+  const std::string driverFolder = HostPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+  const std::string systemFolder = HostPath("C:\\Windows\\System32");
+  const auto driversBefore = FolderFiles(driverFolder);
+  const auto systemBefore = FolderFiles(systemFolder);
+  ASSERT_EQ(driversBefore.at("model.dat"), "model data");
+
+  // A data file of the same name with other contents: refused before the driver is added,
+  // and its own driver file, copied first, is taken back.
+  std::filesystem::create_directories(root() + "/other");
+  std::ofstream(root() + "/other/otherdrv.dll") << "other render driver";
+  std::ofstream(root() + "/other/model.dat") << "other model data";
+  const Result clash = Run({"driver", "add", "--name", "Other Driver", "--driver-file", root() + "/other/otherdrv.dll", "--config-file",
+                            KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/other/model.dat"});
+  EXPECT_EQ(clash.exitCode, 1);
+  EXPECT_NE(clash.err.find("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\model.dat is used by driver \"Test Driver\""),
+            std::string::npos)
+      << clash.err;
+  EXPECT_EQ(FolderFiles(driverFolder), driversBefore);
+
+  // The same monitor library name with other contents, for another monitor.
+  std::ofstream(root() + "/other/spool_test_monitor.so") << "another monitor";
+  const Result monitorClash =
+      Run({"driver", "add", "--name", "Other Driver", "--driver-file", root() + "/other/otherdrv.dll", "--config-file", KELO_SPOOL_TEST_CONFIG,
+           "--data-file", root() + "/model.dat", "--monitor", "Other Mon", "--monitor-library", root() + "/other/spool_test_monitor.so"});
+  EXPECT_EQ(monitorClash.exitCode, 1);
+  EXPECT_NE(monitorClash.err.find("C:\\Windows\\System32\\spool_test_monitor.dll is used by monitor \"Test Mon\""), std::string::npos)
+      << monitorClash.err;
+  EXPECT_EQ(FolderFiles(driverFolder), driversBefore);
+  EXPECT_EQ(FolderFiles(systemFolder), systemBefore);
+
+  // A file of the same contents is shared; the first driver's printer still has its files.
+  const Result shared = Run({"driver", "add", "--name", "Other Driver", "--driver-file", root() + "/other/otherdrv.dll", "--config-file",
+                             KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat"});
+  EXPECT_EQ(shared.exitCode, 0) << shared.err;
+  auto driversAfter = FolderFiles(driverFolder);
+  EXPECT_EQ(driversAfter.at("otherdrv.dll"), "other render driver");
+  driversAfter.erase("otherdrv.dll");
+  EXPECT_EQ(driversAfter, driversBefore);
+  ASSERT_EQ(Run({"printer", "add", "Shop Label", "--driver", "Test Driver", "--port", "USB001"}).exitCode, 0);
+
+  // The driver's own files may change when the same driver is installed again.
+  std::ofstream(root() + "/other/otherdrv.dll") << "newer render driver";
+  EXPECT_EQ(Run({"driver", "add", "--name", "Other Driver", "--driver-file", root() + "/other/otherdrv.dll", "--config-file",
+                 KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat"})
+                .exitCode,
+            0);
+  EXPECT_EQ(FolderFiles(driverFolder).at("otherdrv.dll"), "newer render driver");
+}
+
+TEST_F(SpoolCommands, AFailedDriverAddTakesBackItsFilesAndItsMonitor) {
+  std::ofstream(root() + "/newdrv.dll") << "render driver";
+  std::ofstream(root() + "/new.dat") << "model data";
+  std::filesystem::copy_file(KELO_SPOOL_TEST_MONITOR, root() + "/newmon.so");
+  // The monitor is taken for any environment; the driver only for x64.
+  const Result failed = Run({"driver", "add", "--name", "New Driver", "--driver-file", root() + "/newdrv.dll", "--config-file",
+                             KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/new.dat", "--monitor", "New Mon", "--monitor-library",
+                             root() + "/newmon.so", "--environment", "Windows NT x86"});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("cannot add the driver: unknown environment"), std::string::npos) << failed.err;
+  const std::string driverFolder = HostPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+  for (const char* file : {"newdrv.dll", "new.dat", "spool_test_config.so"}) {
+    EXPECT_FALSE(std::filesystem::exists(driverFolder + "/" + file)) << file;
+  }
+  EXPECT_FALSE(std::filesystem::exists(HostPath("C:\\Windows\\System32\\newmon.so")));
+  DWORD needed = 0, count = 0;
+  EXPECT_TRUE(EnumMonitorsW(nullptr, 2, nullptr, 0, &needed, &count));
+  EXPECT_EQ(count, 0u);
+
+  // A replaced file that nobody used comes back too.
+  std::filesystem::create_directories(driverFolder);
+  std::ofstream(driverFolder + "/new.dat") << "left from before";
+  EXPECT_EQ(Run({"driver", "add", "--name", "New Driver", "--driver-file", root() + "/newdrv.dll", "--data-file", root() + "/new.dat",
+                 "--environment", "Windows NT x86"})
+                .exitCode,
+            1);
+  EXPECT_EQ(FolderFiles(driverFolder), (std::map<std::string, std::string>{{"new.dat", "left from before"}}));
+}
+
+TEST_F(SpoolCommands, NamesWindowsRefusesAreRefusedWithTheirReason) {
+  DriverInstall();
+  struct Case {
+    std::string name;
+    std::string shown;
+    std::string reason;
+  };
+  const Case printers[] = {
+      {"Tab\tName", "\"Tab\\tName\"", "control character"},
+      {"Two\nLines", "\"Two\\nLines\"", "control character"},
+      {"Bell\x07", "\"Bell\\x07\"", "control character"},
+      {"Back\\slash", "\"Back\\slash\"", "a backslash or a comma"},
+      {"Com,ma", "\"Com,ma\"", "a backslash or a comma"},
+      {std::string(221, 'p'), "\"" + std::string(221, 'p') + "\"", "longer than 220 characters"},
+  };
+  for (const Case& c : printers) {
+    const Result added = Run({"printer", "add", c.name, "--driver", "Test Driver", "--port", "USB001"});
+    EXPECT_EQ(added.exitCode, 2) << c.shown;
+    EXPECT_NE(added.err.find(c.shown + " cannot name a printer: "), std::string::npos) << added.err;
+    EXPECT_NE(added.err.find(c.reason), std::string::npos) << added.err;
+  }
+  EXPECT_EQ(Run({"printer", "list"}).out, "");
+  const std::string longest(220, 'p');
+  ASSERT_EQ(Run({"printer", "add", longest, "--driver", "Test Driver", "--port", "USB001"}).exitCode, 0);
+  EXPECT_EQ(Run({"printer", "list"}).out, longest + "\tTest Driver\tUSB001\t0\t00000000\n");
+
+  const Result driver = Run({"driver", "add", "--name", "Tab\tDriver", "--driver-file", root() + "/testdrv.dll", "--data-file",
+                             root() + "/model.dat"});
+  EXPECT_EQ(driver.exitCode, 2);
+  EXPECT_NE(driver.err.find("\"Tab\\tDriver\" cannot name a driver: it holds a control character"), std::string::npos) << driver.err;
+  const Result monitor = Run({"driver", "add", "--name", "Fine", "--driver-file", root() + "/testdrv.dll", "--data-file",
+                              root() + "/model.dat", "--monitor", "Bad\\Mon", "--monitor-library", KELO_SPOOL_TEST_MONITOR});
+  EXPECT_EQ(monitor.exitCode, 2);
+  EXPECT_NE(monitor.err.find("\"Bad\\Mon\" cannot name a monitor: it holds a backslash"), std::string::npos) << monitor.err;
+}
+
+TEST_F(SpoolCommands, ADamagedRegistryFileIsNamedToThePerson) {
+  DriverInstall();
+  ASSERT_EQ(Run({"printer", "add", "Shop Label", "--driver", "Test Driver", "--port", "USB001"}).exitCode, 0);
+  const std::string store = root() + "/registry/registry.dat";
+  std::string bytes = kelo::testing::ReadHostFile(store);
+  const std::u16string name = u"Shop Label";
+  const std::string nameBytes(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+  const size_t at = bytes.find(nameBytes);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 2] ^= 0x20;  // the record's checksum no longer matches
+  std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+
+  // What the damage did not hit is still there; the person hears which file lost the rest.
+  const Result damaged = Run({"printer", "list"});
+  EXPECT_EQ(damaged.exitCode, 0);
+  EXPECT_NE(damaged.err.find("kelo: the registry file " + store + " is damaged: "), std::string::npos) << damaged.err;
+  EXPECT_NE(damaged.err.find("part(s) skipped; what they held is lost\n"), std::string::npos) << damaged.err;
+
+  // A store of a format this build cannot read is refused, and named.
+  bytes = kelo::testing::ReadHostFile(store);
+  ASSERT_GE(bytes.size(), 24u);
+  bytes[8] = 9;
+  uint32_t crc = 0xFFFFFFFFu;
+  std::fill(bytes.begin() + 12, bytes.begin() + 16, '\0');
+  for (size_t i = 0; i < 24; ++i) {
+    crc ^= static_cast<uint8_t>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<char>(crc >> (8 * i));
+  std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+  const Result refused = Run({"printer", "list"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("the registry file " + store + " has a format version this build cannot read"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("cannot list the printers: the machine's registry file is damaged"), std::string::npos) << refused.err;
 }
 
 TEST_F(SpoolCommands, TheSpoolerPrintsAndTheJobCommandsFollowAndCancel) {

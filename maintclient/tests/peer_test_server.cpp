@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kelo_platform.h"
+
 namespace kelo::maintclient::testing {
 namespace {
 
@@ -29,11 +31,12 @@ uint32_t U32At(const std::string& bytes, size_t offset) {
   return value;
 }
 
+// The host address of the test machine's 127.0.0.1, where its programs look for the server.
 sockaddr_in LoopbackAddress(uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_addr.s_addr = KeloPlatformGetLoopbackAddress();
   return address;
 }
 

@@ -1,5 +1,5 @@
 // A stand-in for the language monitor's status server in the maintenance client's tests: it
-// listens on one status port of 127.0.0.1, answers the echo and each request as the test
+// listens on one status port of the test machine's 127.0.0.1, answers the echo and each request as the test
 // says, and keeps every packet it received. Plus the helpers that keep the status ports to
 // the test: a port that refuses, and a network namespace of the test's own.
 #pragma once
@@ -59,7 +59,8 @@ class PeerTestServer {
   PeerTestServer(const PeerTestServer&) = delete;
   PeerTestServer& operator=(const PeerTestServer&) = delete;
 
-  // Listens on 127.0.0.1 at `port`; false when the port cannot be had.
+  // Listens on the machine's 127.0.0.1 at `port` (its host address, taken when called, so
+  // after the test's machine root is set); false when the port cannot be had.
   bool Start(uint16_t port);
 
   // How the first packet of a connection is answered (the monitor's echo by default) and how

@@ -10,6 +10,13 @@
 KELO_IMPORT void KeloPlatformSetRoot(const char* hostPath);
 KELO_IMPORT const char* KeloPlatformGetRoot(void);
 
+// The host address (network byte order) that stands for this machine's 127.0.0.1: sockets
+// of the machine that bind or connect to 127.0.0.1 use it, and report it as 127.0.0.1, so
+// two machine roots on one host never reach each other's loopback servers. It is the
+// dotted 127.x.y.z in ROOT/loopback-address when that file names one, else 127.1.y.z
+// derived from the root's canonical path.
+KELO_IMPORT DWORD KeloPlatformGetLoopbackAddress(void);
+
 // Receives every debugger output text of the process (besides stderr when KELO_DEBUG is set).
 typedef void (*KeloDebugSink)(const char* text, void* context);
 KELO_IMPORT void KeloPlatformSetDebugSink(KeloDebugSink sink, void* context);

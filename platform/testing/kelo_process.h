@@ -15,10 +15,14 @@ struct KeloResult {
 };
 
 // Starts `program` with `args`, its output going to `outPath` and `errPath`; -1 on failure.
-pid_t KeloSpawn(const std::string& program, std::vector<std::string> args, const std::string& outPath, const std::string& errPath);
+// It runs on the machine `root` when one is given, else on the test's (KELO_ROOT).
+pid_t KeloSpawn(const std::string& program, std::vector<std::string> args, const std::string& outPath, const std::string& errPath,
+                const std::string& root = "");
 
-// Runs `program` with `args` to its end, its output kept in files of `folder`.
-KeloResult KeloRun(const std::string& program, const std::vector<std::string>& args, const std::string& folder);
+// Runs `program` with `args` to its end, its output kept in files of `folder`; on the
+// machine `root` as KeloSpawn.
+KeloResult KeloRun(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                   const std::string& root = "");
 
 // Ends a program KeloSpawn started: SIGTERM, then waits for it.
 void KeloStop(pid_t pid);

@@ -108,6 +108,10 @@ TEST_F(PrintersTest, AddPrinterRefusesWhatTheSpoolerRefuses) {
       {"unknown driver", u"New", u"USB001", u"No Such Driver", u"", 2, ERROR_UNKNOWN_PRINTER_DRIVER},
       {"comma in the name", u"A,B", u"USB001", u"Test Driver", u"", 2, ERROR_INVALID_PRINTER_NAME},
       {"backslash in the name", u"A\\B", u"USB001", u"Test Driver", u"", 2, ERROR_INVALID_PRINTER_NAME},
+      {"tab in the name", u"A\tB", u"USB001", u"Test Driver", u"", 2, ERROR_INVALID_PRINTER_NAME},
+      {"line end in the name", u"A\nB", u"USB001", u"Test Driver", u"", 2, ERROR_INVALID_PRINTER_NAME},
+      {"C1 control in the name", u"A\u0085B", u"USB001", u"Test Driver", u"", 2, ERROR_INVALID_PRINTER_NAME},
+      {"221 characters", std::u16string(221, u'n'), u"USB001", u"Test Driver", u"", 2, ERROR_INVALID_PRINTER_NAME},
       {"no port", u"New", u"", u"Test Driver", u"", 2, ERROR_UNKNOWN_PORT},
       {"other datatype", u"New", u"USB001", u"Test Driver", u"NT EMF 1.008", 2, ERROR_INVALID_DATATYPE},
       {"level 1", u"New", u"USB001", u"Test Driver", u"", 1, ERROR_INVALID_LEVEL},
@@ -430,6 +434,92 @@ TEST_F(PrintersTest, DriversAndMonitorsInUseStay) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINT_MONITOR));
   EXPECT_FALSE(DeletePrinterDriverA(nullptr, environment, driver));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+TEST_F(PrintersTest, DriversAndMonitorsAreListedWithTheirFiles) {
+  const std::string folder = HostPath("C:\\Windows\\System32\\spool\\drivers\\x64");
+  std::ofstream(folder + "/second.dll") << "second render driver";
+  std::ofstream(folder + "/profile.icm") << "profile";
+  std::u16string name = u"Second Driver", environment = u"Windows x64", driverFile = u"second.dll", dataFile = u"test.dat",
+                 configFile = u"testcfg.dll", dependents = std::u16string(u"profile.icm") + u'\0' + u'\0';
+  DRIVER_INFO_3W second{};
+  second.cVersion = 3;
+  second.pName = name.data();
+  second.pEnvironment = environment.data();
+  second.pDriverPath = driverFile.data();
+  second.pDataFile = dataFile.data();
+  second.pConfigFile = configFile.data();
+  second.pDependentFiles = dependents.data();
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&second))) << GetLastError();
+
+  DWORD count = 0;
+  const auto buffer = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) {
+    return EnumPrinterDriversW(nullptr, nullptr, 3, data, size, needed, &count);
+  });
+  ASSERT_EQ(count, 2u);
+  const auto* drivers = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+  const std::u16string version3 = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+  int seen = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    ASSERT_TRUE(Inside(buffer, drivers[i].pName) && Inside(buffer, drivers[i].pDriverPath));
+    EXPECT_EQ(drivers[i].cVersion, 3u);
+    EXPECT_EQ(std::u16string(drivers[i].pEnvironment), u"Windows x64");
+    if (std::u16string(drivers[i].pName) == u"Test Driver") {
+      ++seen;
+      EXPECT_EQ(std::u16string(drivers[i].pDriverPath), version3 + u"testdrv.dll");
+      EXPECT_EQ(std::u16string(drivers[i].pMonitorName), u"Test Mon");
+      EXPECT_EQ(drivers[i].pDependentFiles, nullptr);
+    } else if (std::u16string(drivers[i].pName) == u"Second Driver") {
+      ++seen;
+      EXPECT_EQ(std::u16string(drivers[i].pDataFile), version3 + u"test.dat");
+      ASSERT_NE(drivers[i].pDependentFiles, nullptr);
+      EXPECT_EQ(std::u16string(drivers[i].pDependentFiles), version3 + u"profile.icm");
+      EXPECT_EQ(drivers[i].pDependentFiles[version3.size() + 11 + 1], u'\0');  // the list's end
+      EXPECT_EQ(drivers[i].pMonitorName, nullptr);
+    }
+  }
+  EXPECT_EQ(seen, 2);
+
+  // Level 2 records follow one another at their own size; other environments have none.
+  const auto level2 = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) {
+    return EnumPrinterDriversW(nullptr, nullptr, 2, data, size, needed, &count);
+  });
+  ASSERT_EQ(count, 2u);
+  const auto* short2 = reinterpret_cast<const DRIVER_INFO_2W*>(level2.data());
+  EXPECT_TRUE(Inside(level2, short2[1].pConfigFile));
+  std::u16string x86 = u"Windows NT x86";
+  DWORD none = 99;
+  EXPECT_TRUE(EnumPrinterDriversW(nullptr, x86.data(), 3, nullptr, 0, &none, &count));
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(none, 0u);
+  EXPECT_FALSE(EnumPrinterDriversW(nullptr, nullptr, 4, nullptr, 0, &none, &count));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+
+  const auto monitors = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return EnumMonitorsW(nullptr, 2, data, size, needed, &count); });
+  ASSERT_EQ(count, 1u);
+  const auto* monitor = reinterpret_cast<const MONITOR_INFO_2W*>(monitors.data());
+  EXPECT_EQ(std::u16string(monitor->pName), u"Test Mon");
+  EXPECT_EQ(std::u16string(monitor->pDLLName), u"testmon.dll");
+  EXPECT_EQ(std::u16string(monitor->pEnvironment), u"Windows x64");
+}
+
+TEST_F(PrintersTest, DriverAndMonitorNamesWithControlCharactersAreRefused) {
+  std::u16string environment = u"Windows x64", driverFile = u"testdrv.dll", dataFile = u"test.dat", configFile = u"testcfg.dll",
+                 library = u"testmon.dll";
+  for (std::u16string name : {std::u16string(u"Tab\tDriver"), std::u16string(u"Line\nDriver"), std::u16string(u"Del\u007F")}) {
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = name.data();
+    driver.pEnvironment = environment.data();
+    driver.pDriverPath = driverFile.data();
+    driver.pDataFile = dataFile.data();
+    driver.pConfigFile = configFile.data();
+    EXPECT_FALSE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    MONITOR_INFO_2W monitor = {name.data(), nullptr, library.data()};
+    EXPECT_FALSE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "kelosim/page_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,19 @@ std::string PageFileStem(std::uint32_t number) {
   return stem;
 }
 
+std::uint32_t PageFilesLastNumber(const std::string& folder) {
+  std::uint32_t last = 0;
+  std::error_code failure;
+  for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with("page-") || !(name.ends_with(".bin") || name.ends_with(".png"))) continue;
+    const std::string digits = name.substr(5, name.size() - 9);
+    if (digits.size() < 4 || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    last = std::max(last, static_cast<std::uint32_t>(std::stoul(digits)));
+  }
+  return last;
+}
+
 bool PageFilesWrite(const std::string& folder, const Page& page, std::uint32_t number, std::string* error) {
   std::string stem = PageFileStem(number);
   std::string binPart = TemporaryPath(folder, stem + ".bin");
@@ -69,6 +83,7 @@ bool PageOutput::Start(std::string* error) {
     *error = "output folder " + folder_ + ": " + (failure ? failure.message() : "not a folder");
     return false;
   }
+  earlierPages_ = PageFilesLastNumber(folder_);
   writer_ = std::thread([this] { Run(); });
   return true;
 }
@@ -85,7 +100,7 @@ void PageOutput::Stop() {
 void PageOutput::PagePrinted(PagePtr page, std::uint32_t number) {
   {
     std::lock_guard guard(lock_);
-    pending_.emplace_back(std::move(page), number);
+    pending_.emplace_back(std::move(page), earlierPages_ + number);
   }
   changed_.notify_all();
 }

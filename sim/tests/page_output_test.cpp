@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <png.h>
 #include <set>
 
@@ -118,6 +119,38 @@ TEST_F(PageOutputTest, ALargePortraitLabelArrivesWhole) {
   ASSERT_EQ(bin.size(), 128u + 6480000u);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), reinterpret_cast<const std::uint8_t*>(bin.data()) + 128));
   ExpectPicture(File("page-0001.png"), header, data);
+}
+
+TEST_F(PageOutputTest, APrinterStartedAgainOnTheSameFolderNumbersItsPagesAfterTheOnesThere) {
+  // What an earlier run left: pages 1 and 2, and page 7 alone (the others taken away), plus
+  // files that are no pages of the printer.
+  std::filesystem::create_directories(OutputDir());
+  const std::string earlier = "earlier page";
+  for (const char* name : {"page-0001.bin", "page-0001.png", "page-0002.bin", "page-0002.png", "page-0007.png"}) {
+    std::ofstream(File(name)) << earlier;
+  }
+  for (const char* name : {"page-99999999999.bin", "page-12.png", "page-00x9.bin", "notes-0042.bin", ".page-0050.bin.part"}) {
+    std::ofstream(File(name)) << "other";
+  }
+  StopPrinter();
+  StartPrinter(TestConfig());
+  HostClient host = Connect();
+  const PageHeader header = PageHeaderMake(8, 2);
+  const std::vector<std::uint8_t> first = SendPage(host, header, 1);
+  const std::vector<std::uint8_t> second = SendPage(host, header, 2);
+  Advance(seconds(3));
+  ASSERT_TRUE(printer_->output().WaitIdle(std::chrono::milliseconds(kSoonMs)));
+
+  for (const char* name : {"page-0001.bin", "page-0001.png", "page-0002.bin", "page-0002.png", "page-0007.png"}) {
+    EXPECT_EQ(kelo::testing::ReadHostFile(File(name)), earlier) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(File("page-0007.bin")));
+  std::string bin = kelo::testing::ReadHostFile(File("page-0008.bin"));
+  EXPECT_EQ(std::vector<std::uint8_t>(bin.begin(), bin.end()), Concatenate(PageHeaderEncode(header), first));
+  ExpectPicture(File("page-0008.png"), header, first);
+  bin = kelo::testing::ReadHostFile(File("page-0009.bin"));
+  EXPECT_EQ(std::vector<std::uint8_t>(bin.begin(), bin.end()), Concatenate(PageHeaderEncode(header), second));
+  EXPECT_EQ(OutputFiles().size(), 5u + 5u + 4u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "files/overlapped_record.h"
 #include "kernel/wait.h"
 #include "net/host_socket.h"
+#include "net/machine_loopback.h"
 #include "win32/errors.h"
 #include "win32/winsock_errors.h"
 
@@ -62,7 +63,8 @@ class AcceptOperation {
     const uint16_t family = AF_INET;
     std::memcpy(area, &family, 2);
     std::memcpy(area + 2, &address.sin_port, 2);
-    std::memcpy(area + 4, &address.sin_addr.s_addr, 4);
+    const uint32_t shown = MachineAddressFromHost(address.sin_addr.s_addr);
+    std::memcpy(area + 4, &shown, 4);
   }
 
   DWORD Accept(size_t* received) {

@@ -5,6 +5,7 @@
 #include "kernel/handle_table.h"
 #include "net/accept_operation.h"
 #include "net/host_socket.h"
+#include "net/machine_loopback.h"
 #include "net/socket_library.h"
 #include "net/socket_object.h"
 #include "win32/sync.h"
@@ -28,13 +29,13 @@ SOCKET SocketOpen(int af, int type, int protocol) {
   return reinterpret_cast<SOCKET>(handle);
 }
 
-// The IPv4 endpoint of an address argument; false with the Winsock error set when it is not one.
+// The host IPv4 endpoint of an address argument; false with the Winsock error set when it is not one.
 bool EndpointOf(const struct sockaddr* name, int namelen, Ipv4Endpoint* endpoint) {
   if (!name || namelen < static_cast<int>(sizeof(SOCKADDR_IN))) return SocketFail(WSAEFAULT), false;
   SOCKADDR_IN address;
   std::memcpy(&address, name, sizeof address);
   if (address.sin_family != AF_INET) return SocketFail(WSAEAFNOSUPPORT), false;
-  *endpoint = Ipv4Endpoint{address.sin_addr.s_addr, address.sin_port};
+  *endpoint = MachineEndpointToHost(Ipv4Endpoint{address.sin_addr.s_addr, address.sin_port});
   return true;
 }
 
@@ -95,7 +96,7 @@ KELO_IMPORT int WINAPI KeloWsGetSockName(SOCKET s, struct sockaddr* name, int* n
   SOCKADDR_IN address{};
   address.sin_family = AF_INET;
   address.sin_port = endpoint.port;
-  address.sin_addr.s_addr = endpoint.address;
+  address.sin_addr.s_addr = MachineAddressFromHost(endpoint.address);
   std::memcpy(name, &address, sizeof address);
   *namelen = sizeof address;
   return 0;

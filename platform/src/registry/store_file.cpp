@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "debug/machine_problem.h"
 #include "machine/root.h"
 #include "registry/store_format.h"
 #include "win32/debug.h"
@@ -43,6 +45,12 @@ class UniqueFd {
 
 void Report(const std::string& text) { OutputDebugStringA(("registry: " + text + "\n").c_str()); }
 
+// What a person must hear of: the machine's registry is not what it was.
+void ReportProblem(const std::string& text) {
+  Report(text);
+  MachineProblemReport("the registry file " + text);
+}
+
 bool ReadAll(int fd, std::vector<uint8_t>& bytes) {
   uint8_t chunk[65536];
   while (true) {
@@ -74,28 +82,28 @@ LSTATUS Load(const std::string& storePath, RegistryTree& tree) {
   UniqueFd store(open(storePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (store.get() < 0) {
     if (errno == ENOENT) return ERROR_SUCCESS;  // a machine without a registry yet
-    Report("cannot open " + storePath);
+    ReportProblem(storePath + " cannot be opened: " + std::strerror(errno));
     return ERROR_REGISTRY_IO_FAILED;
   }
   struct stat info{};
   if (fstat(store.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    Report(storePath + " is not a file");
+    ReportProblem(storePath + " is not a file");
     return ERROR_REGISTRY_IO_FAILED;
   }
   std::vector<uint8_t> bytes;
   if (!ReadAll(store.get(), bytes)) {
     const bool tooBig = errno == EFBIG;
-    Report((tooBig ? "refusing the oversized " : "cannot read ") + storePath);
+    ReportProblem(storePath + (tooBig ? " is larger than any registry and is not read" : " cannot be read: " + std::string(std::strerror(errno))));
     return tooBig ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED;
   }
   StoreDecodeReport report;
   if (!StoreDecode(bytes, tree, report)) {
-    Report(storePath + " has a format version this build cannot read; left untouched");
+    ReportProblem(storePath + " has a format version this build cannot read; it is left untouched");
     return ERROR_REGISTRY_CORRUPT;
   }
   if (report.headerDamaged || report.partsSkipped > 0) {
-    Report(storePath + " is damaged: " + (report.headerDamaged ? "header unreadable, " : "") +
-           std::to_string(report.partsSkipped) + " part(s) skipped");
+    ReportProblem(storePath + " is damaged: " + (report.headerDamaged ? "header unreadable, " : "") +
+                  std::to_string(report.partsSkipped) + " part(s) skipped; what they held is lost");
   }
   return ERROR_SUCCESS;
 }
@@ -107,7 +115,7 @@ LSTATUS Save(const std::string& folder, const std::string& storePath, const Regi
   const bool written = temp.get() >= 0 && WriteAll(temp.get(), bytes) && fsync(temp.get()) == 0 && temp.Close() &&
                        rename(tempPath.c_str(), storePath.c_str()) == 0;
   if (!written) {
-    Report("cannot write " + storePath);
+    ReportProblem(storePath + " cannot be written: " + std::string(std::strerror(errno)));
     unlink(tempPath.c_str());
     return ERROR_REGISTRY_IO_FAILED;
   }

@@ -1,5 +1,5 @@
-// The exported driver and monitor calls: a printer's driver, the driver directory, adding and
-// deleting drivers and monitors. Drivers exist for "Windows x64" only, as version 3.
+// The exported driver and monitor calls: a printer's driver, the driver directory, adding,
+// listing and deleting drivers and monitors. Drivers exist for "Windows x64" only, as version 3.
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,6 +13,7 @@
 #include "spooler/printer_handle.h"
 #include "spooler/printer_store.h"
 #include "spooler/service_kick.h"
+#include "spooler/spool_names.h"
 #include "spooler/spool_paths.h"
 #include "spooler/spool_result.h"
 #include "text/utf.h"
@@ -32,7 +33,7 @@ std::optional<std::u16string_view> EnvironmentOf(LPCWSTR environment) {
 bool IsLocalServer(LPCWSTR server) { return !server || !*server; }
 
 template <typename Char, typename Info>
-void DriverInfoFill(InfoPacker& packer, DWORD level, const DriverRecord& driver) {
+void DriverInfoFill(InfoPacker& packer, DWORD level, const DriverRecord& driver, size_t offset = 0) {
   auto text = [&](std::u16string_view value) -> Char* {
     const auto converted = InfoText<Char>(value);
     return packer.String<Char>(std::basic_string_view<Char>(converted));
@@ -56,7 +57,7 @@ void DriverInfoFill(InfoPacker& packer, DWORD level, const DriverRecord& driver)
     info.pDefaultDataType = driver.defaultDatatype.empty() ? nullptr : text(driver.defaultDatatype);
   }
   // Level 2 is the first part of level 3.
-  packer.Record(0, &info, level == 3 ? sizeof info : sizeof(DRIVER_INFO_2W));
+  packer.Record(offset, &info, level == 3 ? sizeof info : sizeof(DRIVER_INFO_2W));
 }
 
 BOOL DriverGet(HANDLE handle, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, bool narrow) {
@@ -109,7 +110,8 @@ DWORD DriverFromRequest(const DRIVER_INFO_3W& info, DWORD level, DriverRecord& d
   if (!environment) return ERROR_INVALID_ENVIRONMENT;
   if (*environment != kEnvironmentX64) return ERROR_INVALID_ENVIRONMENT;
   driver.name = info.pName ? info.pName : u"";
-  if (driver.name.empty() || driver.name.size() > kRegistryMaxKeyName || driver.name.find(u'\\') != std::u16string::npos) {
+  if (driver.name.empty() || driver.name.size() > kRegistryMaxKeyName || driver.name.find(u'\\') != std::u16string::npos ||
+      !SpoolNameIsPrintable(driver.name)) {
     return ERROR_INVALID_PARAMETER;
   }
   struct Required {
@@ -137,6 +139,61 @@ DWORD DriverFromRequest(const DRIVER_INFO_3W& info, DWORD level, DriverRecord& d
     if (!DriverFilePlace(file)) return ERROR_FILE_NOT_FOUND;
   }
   return ERROR_SUCCESS;
+}
+
+// Drivers exist for x64 only: another environment the machine knows has none.
+BOOL DriversEnum(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+  if (!IsLocalServer(server)) return SpoolFail(ERROR_INVALID_NAME);
+  if (!needed || !returned) return SpoolFail(RPC_X_NULL_REF_POINTER);
+  if (level != 2 && level != 3) return SpoolFail(ERROR_INVALID_LEVEL);
+  if (!buffer && size != 0) return SpoolFail(ERROR_INVALID_USER_BUFFER);
+  *returned = 0;
+  auto chosen = EnvironmentOf(environment);
+  if (!chosen) return SpoolFail(ERROR_INVALID_ENVIRONMENT);
+  std::vector<DriverRecord> drivers;
+  if (*chosen == kEnvironmentX64) {
+    const DWORD error = PrintDatabaseRead([&](RegistryTree& tree) -> DWORD {
+      drivers = DriverList(tree);
+      return ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS) return SpoolFail(error);
+  }
+  const size_t recordSize = level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W);
+  const DWORD error = InfoDeliver(buffer, size, needed, recordSize * drivers.size(), [&](InfoPacker& packer) {
+    for (size_t i = 0; i < drivers.size(); ++i) DriverInfoFill<char16_t, DRIVER_INFO_3W>(packer, level, drivers[i], i * recordSize);
+  });
+  if (error != ERROR_SUCCESS) return SpoolFail(error);
+  *returned = static_cast<DWORD>(drivers.size());
+  return TRUE;
+}
+
+BOOL MonitorsEnum(LPCWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+  if (!IsLocalServer(server)) return SpoolFail(ERROR_INVALID_NAME);
+  if (!needed || !returned) return SpoolFail(RPC_X_NULL_REF_POINTER);
+  if (level != 2) return SpoolFail(ERROR_INVALID_LEVEL);
+  if (!buffer && size != 0) return SpoolFail(ERROR_INVALID_USER_BUFFER);
+  *returned = 0;
+  std::vector<std::pair<std::u16string, std::u16string>> monitors;  // name, library
+  DWORD error = PrintDatabaseRead([&](RegistryTree& tree) -> DWORD {
+    for (auto& name : MonitorList(tree)) {
+      std::u16string library = MonitorLibraryFind(tree, name).value_or(u"");
+      monitors.emplace_back(std::move(name), std::move(library));
+    }
+    return ERROR_SUCCESS;
+  });
+  if (error != ERROR_SUCCESS) return SpoolFail(error);
+  error = InfoDeliver(buffer, size, needed, sizeof(MONITOR_INFO_2W) * monitors.size(), [&](InfoPacker& packer) {
+    for (size_t i = 0; i < monitors.size(); ++i) {
+      MONITOR_INFO_2W info{};
+      info.pName = packer.String<char16_t>(std::u16string_view(monitors[i].first));
+      info.pEnvironment = packer.String<char16_t>(kEnvironmentX64);
+      info.pDLLName = packer.String<char16_t>(std::u16string_view(monitors[i].second));
+      packer.Record(i * sizeof info, &info, sizeof info);
+    }
+  });
+  if (error != ERROR_SUCCESS) return SpoolFail(error);
+  *returned = static_cast<DWORD>(monitors.size());
+  return TRUE;
 }
 
 BOOL DriverDeleteNamed(LPCWSTR server, LPCWSTR environment, LPCWSTR name) {
@@ -209,6 +266,11 @@ KELO_IMPORT BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDri
   return error == ERROR_SUCCESS ? TRUE : SpoolFail(error);
 }
 
+KELO_IMPORT BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                                            LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  return DriversEnum(pName, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded, pcReturned);
+}
+
 KELO_IMPORT BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName) {
   return DriverDeleteNamed(pName, pEnvironment, pDriverName);
 }
@@ -229,7 +291,8 @@ KELO_IMPORT BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors)
   if (!EnvironmentOf(info.pEnvironment)) return SpoolFail(ERROR_INVALID_ENVIRONMENT);
   const std::u16string name = info.pName ? info.pName : u"";
   const std::u16string library = info.pDLLName ? info.pDLLName : u"";
-  if (name.empty() || name.size() > kRegistryMaxKeyName || name.find(u'\\') != std::u16string::npos || library.empty()) {
+  if (name.empty() || name.size() > kRegistryMaxKeyName || name.find(u'\\') != std::u16string::npos || !SpoolNameIsPrintable(name) ||
+      library.empty()) {
     return SpoolFail(ERROR_INVALID_PARAMETER);
   }
   if (!MonitorLibraryExists(library)) return SpoolFail(ERROR_MOD_NOT_FOUND);
@@ -239,6 +302,10 @@ KELO_IMPORT BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors)
   if (error != ERROR_SUCCESS) return SpoolFail(error);
   ServiceKick();  // a running service loads the monitor at its next look
   return TRUE;
+}
+
+KELO_IMPORT BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  return MonitorsEnum(pName, Level, pMonitor, cbBuf, pcbNeeded, pcReturned);
 }
 
 KELO_IMPORT BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorName) {

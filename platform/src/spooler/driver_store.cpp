@@ -32,6 +32,16 @@ std::optional<DriverRecord> DriverFind(RegistryTree& tree, std::u16string_view n
   return driver;
 }
 
+std::vector<DriverRecord> DriverList(RegistryTree& tree) {
+  std::vector<DriverRecord> drivers;
+  RegistryKey* parent = PrintKeyFind(tree, kDriversKeyPath);
+  if (!parent) return drivers;
+  for (const auto& [name, key] : parent->subkeys) {
+    if (auto driver = DriverFind(tree, key->name)) drivers.push_back(std::move(*driver));
+  }
+  return drivers;
+}
+
 bool DriverWrite(RegistryTree& tree, const DriverRecord& driver) {
   if (driver.name.empty() || driver.name.find(u'\\') != std::u16string::npos) return false;
   RegistryKey* key = PrintKeyCreate(tree, std::u16string(kDriversKeyPath) + u"\\" + driver.name);

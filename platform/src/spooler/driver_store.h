@@ -29,6 +29,8 @@ struct DriverRecord {
 };
 
 std::optional<DriverRecord> DriverFind(RegistryTree& tree, std::u16string_view name);
+// Every installed driver, in enumeration order.
+std::vector<DriverRecord> DriverList(RegistryTree& tree);
 // False when the name cannot be a key.
 bool DriverWrite(RegistryTree& tree, const DriverRecord& driver);
 // False when no such driver exists.

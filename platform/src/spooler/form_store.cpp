@@ -4,6 +4,7 @@
 
 #include "spooler/builtin_forms.h"
 #include "spooler/print_database.h"
+#include "spooler/spool_names.h"
 #include "text/utf.h"
 #include "win32/errors.h"
 #include "win32/registry.h"
@@ -66,7 +67,7 @@ std::vector<FormRecord> FormList(RegistryTree& tree) {
 
 DWORD FormAdd(RegistryTree& tree, const FormRecord& form) {
   if (form.flags != FORM_USER && form.flags != FORM_PRINTER) return ERROR_INVALID_PARAMETER;
-  if (form.name.empty() || form.name.size() > kMaxFormName) return ERROR_INVALID_FORM_NAME;
+  if (form.name.empty() || form.name.size() > kMaxFormName || !SpoolNameIsPrintable(form.name)) return ERROR_INVALID_FORM_NAME;
   if (form.width <= 0 || form.length <= 0 || form.left < 0 || form.top < 0 || form.right <= form.left ||
       form.bottom <= form.top || form.right > form.width || form.bottom > form.length) {
     return ERROR_INVALID_FORM_SIZE;

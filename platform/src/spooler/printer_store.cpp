@@ -2,6 +2,7 @@
 
 #include "spooler/devmode_bytes.h"
 #include "spooler/print_database.h"
+#include "spooler/spool_names.h"
 
 namespace kelo::platform {
 namespace {
@@ -15,7 +16,8 @@ std::u16string StringOr(const RegistryKey& key, std::u16string_view name, std::u
 }  // namespace
 
 bool PrinterNameIsValid(std::u16string_view name) {
-  return !name.empty() && name.size() <= kMaxPrinterName && name.find_first_of(u"\\,") == std::u16string_view::npos;
+  return !name.empty() && name.size() <= kMaxPrinterName && name.find_first_of(u"\\,") == std::u16string_view::npos &&
+         SpoolNameIsPrintable(name);
 }
 
 RegistryKey* PrinterKeysFind(RegistryTree& tree) { return PrintKeyFind(tree, kPrintersKeyPath); }
