@@ -40,4 +40,6 @@
 #  include "win32/color_info.h"
 #  include "win32/gdi.h"
 #  include "win32/ddi.h"
+#  include "win32/resources.h"
+#  include "win32/gdi_bitmap.h"
 #endif
