@@ -44,6 +44,8 @@
 #  include "win32/color_info.h"
 #  include "win32/gdi.h"
 #  include "win32/ddi.h"
+#  include "win32/resources.h"
+#  include "win32/gdi_bitmap.h"
 #  include "win32/window.h"
 #  include "win32/dialog.h"
 #  include "win32/controls.h"

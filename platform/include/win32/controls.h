@@ -43,10 +43,6 @@
 #define STM_GETICON 0x0171
 #define STM_SETIMAGE 0x0172
 #define STM_GETIMAGE 0x0173
-#ifndef IMAGE_BITMAP
-#  define IMAGE_BITMAP 0
-#  define IMAGE_ICON 1
-#endif
 
 // Edits.
 #define EM_GETSEL 0x00B0

@@ -6,15 +6,13 @@
 #include "win32/errors.h"
 #include "win32/gdi.h"
 #include "win32/resource_ids.h"
+#include "win32/resources.h"
 
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LRESULT;
 typedef WORD ATOM;
 struct HMENU__;
 typedef HMENU__* HMENU;
-struct HICON__;
-typedef HICON__* HICON;
-typedef HICON HCURSOR;
 struct HFONT__;
 typedef HFONT__* HFONT;
 
@@ -26,7 +24,6 @@ typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
 #define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
-#define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
 #define MAKEINTATOM(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 
 typedef struct tagRECT {
@@ -226,9 +223,6 @@ static_assert(sizeof(NMHDR) == 24 && offsetof(NMHDR, code) == 16);
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))
 #define RDW_INVALIDATE 0x0001
 
-// Stock icons and cursors: values only, for the class and window icons.
-#define IDC_ARROW (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(32512)))
-#define IDC_WAIT (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(32514)))
 
 KELO_IMPORT ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc);
 KELO_IMPORT ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc);
@@ -308,8 +302,6 @@ KELO_IMPORT VOID WINAPI PostQuitMessage(int nExitCode);
 KELO_IMPORT UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 KELO_IMPORT BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
-KELO_IMPORT HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
-KELO_IMPORT HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 KELO_IMPORT HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 KELO_IMPORT int WINAPI MessageBeep(UINT uType);
 
@@ -329,7 +321,6 @@ KELO_IMPORT int WINAPI MessageBeep(UINT uType);
 #  define GetMessage GetMessageW
 #  define PeekMessage PeekMessageW
 #  define DispatchMessage DispatchMessageW
-#  define LoadCursor LoadCursorW
 #  define GetClassName GetClassNameW
 #  define FindWindow FindWindowW
 #else
@@ -348,7 +339,6 @@ KELO_IMPORT int WINAPI MessageBeep(UINT uType);
 #  define GetMessage GetMessageA
 #  define PeekMessage PeekMessageA
 #  define DispatchMessage DispatchMessageA
-#  define LoadCursor LoadCursorA
 #  define GetClassName GetClassNameA
 #  define FindWindow FindWindowA
 #endif

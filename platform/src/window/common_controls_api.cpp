@@ -1,11 +1,8 @@
-// The common controls' start-up call and the stock cursor values. The control classes of the
-// headless system exist in every process, so initialising them only checks the request.
+// The common controls' start-up call and the cursor. The control classes of the headless
+// system exist in every process, so initialising them only checks the request; no cursor
+// is drawn, the current one is only remembered.
 #include "win32/controls.h"
 #include "win32/errors.h"
-
-namespace {
-constexpr DWORD kResourceNameNotFound = 1814;  // ERROR_RESOURCE_NAME_NOT_FOUND
-}  // namespace
 
 extern "C" {
 
@@ -18,20 +15,6 @@ KELO_IMPORT BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) 
 }
 
 KELO_IMPORT VOID WINAPI InitCommonControls(void) {}
-
-// A stock cursor is its own number, as the values of IDC_* stand for the system's shapes;
-// the headless system draws no cursor.
-KELO_IMPORT HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
-  if (hInstance || !IS_INTRESOURCE(lpCursorName)) {
-    SetLastError(kResourceNameNotFound);
-    return nullptr;
-  }
-  return reinterpret_cast<HCURSOR>(const_cast<LPWSTR>(lpCursorName));
-}
-
-KELO_IMPORT HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
-  return LoadCursorW(hInstance, reinterpret_cast<LPCWSTR>(lpCursorName));
-}
 
 KELO_IMPORT HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
   static thread_local HCURSOR current = nullptr;
