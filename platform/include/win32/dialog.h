@@ -63,6 +63,11 @@ KELO_IMPORT INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTE
                                                    LPARAM dwInitParam);
 KELO_IMPORT INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA hDialogTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
                                                    LPARAM dwInitParam);
+// Dialogs from a module's RT_DIALOG resources.
+KELO_IMPORT HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam);
+KELO_IMPORT HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam);
+KELO_IMPORT INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam);
+KELO_IMPORT INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam);
 KELO_IMPORT BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
 KELO_IMPORT LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
 KELO_IMPORT LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -119,6 +124,8 @@ KELO_IMPORT int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, U
 
 #ifdef UNICODE
 #  define CreateDialogIndirectParam CreateDialogIndirectParamW
+#  define CreateDialogParam CreateDialogParamW
+#  define DialogBoxParam DialogBoxParamW
 #  define DialogBoxIndirectParam DialogBoxIndirectParamW
 #  define DefDlgProc DefDlgProcW
 #  define IsDialogMessage IsDialogMessageW
@@ -128,6 +135,8 @@ KELO_IMPORT int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, U
 #  define MessageBox MessageBoxW
 #else
 #  define CreateDialogIndirectParam CreateDialogIndirectParamA
+#  define CreateDialogParam CreateDialogParamA
+#  define DialogBoxParam DialogBoxParamA
 #  define DialogBoxIndirectParam DialogBoxIndirectParamA
 #  define DefDlgProc DefDlgProcA
 #  define IsDialogMessage IsDialogMessageA

@@ -1,6 +1,7 @@
 // The exported dialog calls for templates in memory, EndDialog and the dialog manager.
 #include <climits>
 
+#include "window/dialog_resource.h"
 #include "window/dialog_state.h"
 #include "window/message_queue.h"
 
@@ -28,9 +29,42 @@ INT_PTR RunIndirect(HINSTANCE instance, const DLGTEMPLATE* data, HWND owner, DLG
   return DialogRunModal(*dialogTemplate, instance, owner, procedure, param, unicode, 0);
 }
 
+WORD TemplateIdOf(LPCWSTR name) { return IS_INTRESOURCE(name) ? LOWORD(reinterpret_cast<ULONG_PTR>(name)) : 0; }
+
+HWND CreateFromResource(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure, LPARAM param, bool unicode) {
+  auto dialogTemplate = DialogTemplateFromResource(instance, name);
+  if (!dialogTemplate) return nullptr;
+  if ((dialogTemplate->style & WS_CHILD) == 0 && parent) parent = WindowRoot(parent);
+  return DialogCreate(*dialogTemplate, instance, parent, procedure, param, unicode, TemplateIdOf(name));
+}
+
+INT_PTR RunFromResource(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param, bool unicode) {
+  auto dialogTemplate = DialogTemplateFromResource(instance, name);
+  if (!dialogTemplate) return -1;
+  return DialogRunModal(*dialogTemplate, instance, owner, procedure, param, unicode, TemplateIdOf(name));
+}
+
 }  // namespace
 
 extern "C" {
+
+KELO_IMPORT HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+  return CreateFromResource(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam, true);
+}
+
+KELO_IMPORT HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+  const ResourceName name = ResourceNameFromAnsi(lpTemplateName);
+  return CreateFromResource(hInstance, name.name, hWndParent, lpDialogFunc, dwInitParam, false);
+}
+
+KELO_IMPORT INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+  return RunFromResource(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam, true);
+}
+
+KELO_IMPORT INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+  const ResourceName name = ResourceNameFromAnsi(lpTemplateName);
+  return RunFromResource(hInstance, name.name, hWndParent, lpDialogFunc, dwInitParam, false);
+}
 
 KELO_IMPORT HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
                                                    LPARAM dwInitParam) {

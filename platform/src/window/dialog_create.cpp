@@ -46,6 +46,18 @@ RECT PlaceDialog(const DialogTemplate& dialogTemplate, const DialogUnits& units,
   return {x, y, x + width, y + height};
 }
 
+// A static with an image style names its bitmap or icon in the template's text.
+void ShowTemplateImage(HWND control, const DialogItem& item, HINSTANCE instance) {
+  const DWORD kind = item.style & SS_TYPEMASK;
+  if (item.className != u"Static" || (kind != SS_BITMAP && kind != SS_ICON)) return;
+  if (!item.textOrdinal && item.text.empty()) return;
+  LPCWSTR name = item.textOrdinal ? MAKEINTRESOURCEW(item.textOrdinal) : item.text.c_str();
+  const UINT type = kind == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ICON;
+  if (HANDLE image = LoadImageW(instance, name, type, 0, 0, LR_SHARED)) {
+    SendMessageW(control, STM_SETIMAGE, type, reinterpret_cast<LPARAM>(image));
+  }
+}
+
 bool CreateItems(HWND dialog, const DialogTemplate& dialogTemplate, const DialogUnits& units, HINSTANCE instance) {
   for (const auto& item : dialogTemplate.items) {
     WindowCreateArgs args;
@@ -63,6 +75,7 @@ bool CreateItems(HWND dialog, const DialogTemplate& dialogTemplate, const Dialog
     args.createParam = item.creationData.empty() ? nullptr : const_cast<BYTE*>(item.creationData.data());
     HWND control = WindowCreate(args);
     if (!control && !(dialogTemplate.style & DS_NOFAILCREATE)) return false;
+    if (control) ShowTemplateImage(control, item, instance);
   }
   return true;
 }
