@@ -11,6 +11,11 @@
 typedef void (*KeloWindowTask)(void* context);
 KELO_IMPORT BOOL KeloPlatformRunOnWindowThread(HWND window, KeloWindowTask task, void* context, DWORD timeoutMs);
 
+// Waits until the thread that owns the window has handled everything posted and sent to it
+// and waits for more input (as WaitForInputIdle does). FALSE when the window is gone or that
+// did not happen within timeoutMs.
+KELO_IMPORT BOOL KeloPlatformWaitForWindowIdle(HWND window, DWORD timeoutMs);
+
 // Moves the window system's clock (which drives timers) forward.
 KELO_IMPORT void KeloPlatformAdvanceWindowClock(DWORD milliseconds);
 
@@ -49,9 +54,10 @@ KELO_IMPORT BOOL KeloPlatformFileDialogAt(size_t index, KeloFileDialogRecord* re
 // Forgets the records and any answers not yet taken, and stops showing message boxes.
 KELO_IMPORT void KeloPlatformResetAnswers(void);
 
-// The mouse actions of a person on parts of controls that are not windows of their own;
-// each reaches the control on its thread with the messages and notifications that action
-// gives on Windows. See platform/testing/scripted_user.h for the sequences.
+// The mouse actions of a person on parts of controls that are not windows of their own. Each
+// is posted to the control like input and reaches it on its thread, where it gives the
+// messages and notifications that action gives on Windows (platform/testing/scripted_user.h
+// lists them).
 KELO_IMPORT BOOL KeloPlatformPickComboItem(HWND combo, int item);
 KELO_IMPORT BOOL KeloPlatformClickTrackbarChannel(HWND trackbar, BOOL pastThumb);
 KELO_IMPORT BOOL KeloPlatformDragTrackbarThumb(HWND trackbar, int position);

@@ -93,7 +93,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (kind == BS_GROUPBOX) return 0;
+      if (kind == BS_GROUPBOX || !IsWindowEnabled(hwnd)) return 0;  // a disabled window gets no mouse input
       SetFocus(hwnd);
       state->pushed = true;
       ControlInvalidate(hwnd);

@@ -142,7 +142,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     }
     case WM_LBUTTONDOWN:
-      SetFocus(hwnd);
+      if (IsWindowEnabled(hwnd)) SetFocus(hwnd);
       return 0;
     case WM_SETFOCUS:
       ControlInvalidate(hwnd);

@@ -199,12 +199,20 @@ bool QueueFetch(ThreadQueue& queue, MSG* message, HWND hwnd, UINT first, UINT la
       nextDue = std::min(nextDue, timer.due);
     }
     if (!wait) return false;
+    queue.idle = true;
+    queue.idleChanged.notify_all();
     if (nextDue == INT64_MAX) {
       queue.wake.wait(guard);
     } else {
       queue.wake.wait_for(guard, std::chrono::milliseconds(nextDue - now));
     }
+    queue.idle = false;
   }
+}
+
+bool QueueWaitIdle(ThreadQueue& queue, std::chrono::milliseconds bound) {
+  std::unique_lock guard(queue.lock);
+  return queue.idleChanged.wait_for(guard, bound, [&] { return queue.idle && queue.posted.empty() && queue.sent.empty(); });
 }
 
 void QueueForgetWindow(ThreadQueue& queue, HWND hwnd) {

@@ -48,6 +48,8 @@ struct ThreadQueue {
   std::vector<Timer> timers;
   bool quitPosted = false;
   int quitCode = 0;
+  bool idle = false;  // the thread waits for messages with nothing left to handle
+  std::condition_variable idleChanged;
   // Owned by the thread itself.
   HWND focus = nullptr;
   HWND active = nullptr;
@@ -79,6 +81,10 @@ bool QueueHandleSent(ThreadQueue& queue);
 // takes a posted message within the filter, then the quit request, then a due timer.
 // Without wait, returns false when nothing is there.
 bool QueueFetch(ThreadQueue& queue, MSG* message, HWND hwnd, UINT first, UINT last, bool remove, bool wait);
+
+// Waits until the thread has handled everything posted or sent to it and waits for more
+// (as WaitForInputIdle does); false when that did not happen within the bound.
+bool QueueWaitIdle(ThreadQueue& queue, std::chrono::milliseconds bound);
 
 // Forgets the posted messages and timers of a window that is destroyed.
 void QueueForgetWindow(ThreadQueue& queue, HWND hwnd);

@@ -183,7 +183,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_LBUTTONDOWN:
-      SetFocus(hwnd);
+      if (IsWindowEnabled(hwnd)) SetFocus(hwnd);
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;

@@ -21,8 +21,7 @@ BOOL SendInput(HWND control, UINT input, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  SendMessageW(control, input, wParam, lParam);
-  return TRUE;
+  return PostMessageW(control, input, wParam, lParam);
 }
 
 }  // namespace
@@ -32,6 +31,17 @@ extern "C" {
 KELO_IMPORT BOOL KeloPlatformRunOnWindowThread(HWND window, KeloWindowTask task, void* context, DWORD timeoutMs) {
   if (!task) return FALSE;
   return WindowRunOnThread(window, [&] { task(context); }, std::chrono::milliseconds(timeoutMs));
+}
+
+KELO_IMPORT BOOL KeloPlatformWaitForWindowIdle(HWND window, DWORD timeoutMs) {
+  std::shared_ptr<ThreadQueue> queue;
+  {
+    std::lock_guard guard(WindowLock());
+    auto found = WindowFind(window);
+    if (!found) return FALSE;
+    queue = QueueOf(found->threadId);
+  }
+  return queue && QueueWaitIdle(*queue, std::chrono::milliseconds(timeoutMs));
 }
 
 KELO_IMPORT void KeloPlatformAdvanceWindowClock(DWORD milliseconds) { ClockAdvance(milliseconds); }
