@@ -1,6 +1,10 @@
 #include "window_paint/paint_canvas.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 
 #include "window_paint/classic_colors.h"
 
@@ -68,7 +72,24 @@ void FocusRect(cairo_t* cr, const Rect& r) {
   }
 }
 
+namespace {
+
+// The font library keeps its caches for the life of the process; they are handed back at
+// exit, after the last picture, so that leak checkers see a clean process.
+void FontCachesReleaseAtExit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::atexit([] {
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+  });
+}
+
+}  // namespace
+
 void FontSelect(cairo_t* cr, bool bold) {
+  FontCachesReleaseAtExit();
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, kFontSize);
   cairo_font_options_t* options = cairo_font_options_create();
