@@ -19,16 +19,21 @@ function(kelo_add_resources target rc)
   get_filename_component(rc_path ${rc} ABSOLUTE)
   get_filename_component(rc_dir ${rc_path} DIRECTORY)
   get_filename_component(rc_name ${rc_path} NAME_WE)
+  set(inputs "")
+  foreach(input IN LISTS ARG_DEPENDS)
+    get_filename_component(input ${input} ABSOLUTE)
+    list(APPEND inputs ${input})
+  endforeach()
   if(WIN32)
     target_sources(${target} PRIVATE ${rc_path})
     target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${rc_dir}> $<$<COMPILE_LANGUAGE:RC>:${KELO_RESOURCE_INCLUDE}>)
-    set_property(SOURCE ${rc_path} APPEND PROPERTY OBJECT_DEPENDS ${ARG_DEPENDS})
+    set_property(SOURCE ${rc_path} APPEND PROPERTY OBJECT_DEPENDS "${inputs}")
     return()
   endif()
   set(res ${CMAKE_CURRENT_BINARY_DIR}/${target}_${rc_name}.res)
   add_custom_command(OUTPUT ${res}
     COMMAND ${KELO_WINDRES} --input-format=rc --output-format=res -I ${rc_dir} -I ${KELO_RESOURCE_INCLUDE} -i ${rc_path} -o ${res}
-    DEPENDS ${rc_path} ${ARG_DEPENDS} ${KELO_RESOURCE_INCLUDE}/win32/resource_ids.h
+    DEPENDS ${rc_path} ${inputs} ${KELO_RESOURCE_INCLUDE}/win32/resource_ids.h
     WORKING_DIRECTORY ${rc_dir}
     COMMENT "Compiling resources ${rc_name}.rc for ${target}"
     VERBATIM)
@@ -51,7 +56,7 @@ function(kelo_add_resource_module name rc)
   endif()
   if(WIN32)
     # Nothing but resources: no entry point and no runtime.
-    target_link_options(${name} PRIVATE -nostdlib -Wl,--no-entry)
+    target_link_options(${name} PRIVATE -nostdlib -Wl,--entry=0)
   endif()
   kelo_add_resources(${name} ${rc} DEPENDS ${ARG_DEPENDS})
 endfunction()
