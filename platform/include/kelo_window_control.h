@@ -22,6 +22,10 @@ KELO_IMPORT void KeloPlatformAdvanceWindowClock(DWORD milliseconds);
 // The dialog resource a dialog was made from; 0 for a template in memory or another window.
 KELO_IMPORT WORD KeloPlatformDialogTemplateId(HWND dialog);
 
+// Draws the top-level window with its shown controls, in the classic look, into a PNG file at
+// a host path; on the window's thread, within timeoutMs.
+KELO_IMPORT BOOL KeloPlatformWindowPicture(HWND window, const char* hostPngPath, DWORD timeoutMs);
+
 // Answers for the next message box (IDOK, IDYES, ...) and file dialog (a path, or NULL to
 // cancel), taken in the order queued.
 KELO_IMPORT void KeloPlatformAnswerMessageBox(int answer);

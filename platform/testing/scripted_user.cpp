@@ -214,6 +214,11 @@ void ScriptedUser::SelectTab(HWND sheet, int tab) const {
 
 void ScriptedUser::Press(HWND sheet, SheetButton button) const { Click(SheetButtonOf(sheet, button)); }
 
+bool ScriptedUser::TakePicture(HWND window, const std::string& hostPngPath) const {
+  WaitIdle(window);
+  return KeloPlatformWindowPicture(window, hostPngPath.c_str(), BoundMs()) != FALSE;
+}
+
 void ScriptedUser::AnswerNextMessageBox(int answer) const { KeloPlatformAnswerMessageBox(answer); }
 
 void ScriptedUser::AnswerNextFileDialog(std::optional<std::u16string> path) const {

@@ -85,6 +85,9 @@ class ScriptedUser {
   void AnswerNextMessageBox(int answer) const;
   void AnswerNextFileDialog(std::optional<std::u16string> path) const;
 
+  // Draws the window as it is shown into a PNG file at a host path.
+  bool TakePicture(HWND window, const std::string& hostPngPath) const;
+
   // Waits until the window's thread has handled all input and waits for more.
   bool WaitIdle(HWND window) const;
 

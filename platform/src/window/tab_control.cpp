@@ -5,6 +5,7 @@
 
 #include "window/builtin_classes.h"
 #include "window/control_support.h"
+#include "window/tab_control.h"
 
 namespace kelo::platform::window {
 namespace {

@@ -5,6 +5,8 @@
 #include "window/control_support.h"
 #include "window/message_queue.h"
 #include "window/user_answers.h"
+#include "window/window_snapshot.h"
+#include "window_paint/window_picture.h"
 
 using namespace kelo::platform;
 using namespace kelo::platform::window;
@@ -50,6 +52,17 @@ KELO_IMPORT WORD KeloPlatformDialogTemplateId(HWND dialog) {
   std::lock_guard guard(WindowLock());
   auto window = WindowFind(dialog);
   return window ? window->templateId : 0;
+}
+
+KELO_IMPORT BOOL KeloPlatformWindowPicture(HWND window, const char* hostPngPath, DWORD timeoutMs) {
+  if (!hostPngPath || !WindowFind(window)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  bool written = false;
+  const std::string path = hostPngPath;
+  const bool ran = WindowRunOnThread(window, [&] { written = paint::PictureWritePng(WindowSnapshot(window), path); }, std::chrono::milliseconds(timeoutMs));
+  return ran && written;
 }
 
 KELO_IMPORT void KeloPlatformAnswerMessageBox(int answer) { AnswersQueueMessageBox(answer); }

@@ -1,6 +1,8 @@
 // Property sheets and wizards from the test script's pages, driven by the scripted user.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -234,6 +236,28 @@ TEST_F(PropertySheetTest, WizardTitleFollowsTheSheetMessage) {
   ASSERT_NE(sheet_, nullptr);
   SendMessageW(sheet_, PSM_SETTITLEW, 0, reinterpret_cast<LPARAM>(u"Looking for a connected printer."));
   EXPECT_EQ(user_.Text(sheet_), u"Looking for a connected printer.");
+}
+
+// The width and height a PNG file's header gives.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[24] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  if (!file || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
+  auto big = [&](int at) { return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) | (uint32_t{header[at + 2]} << 8) | header[at + 3]; };
+  return {big(16), big(20)};
+}
+
+TEST_F(PropertySheetTest, PictureOfTheSheetHasTheWindowsSize) {
+  sheet_ = Start(false);
+  ASSERT_NE(sheet_, nullptr);
+  const std::string path = ::testing::TempDir() + "/kelo_sheet_picture.png";
+  std::remove(path.c_str());
+  ASSERT_TRUE(user_.TakePicture(sheet_, path));
+  RECT rect;
+  GetWindowRect(sheet_, &rect);
+  EXPECT_EQ(PngSize(path), (std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(rect.right - rect.left), static_cast<uint32_t>(rect.bottom - rect.top))));
+  std::remove(path.c_str());
 }
 
 }  // namespace
