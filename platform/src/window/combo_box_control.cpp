@@ -7,6 +7,10 @@
 namespace kelo::platform::window {
 namespace {
 
+// A closed drop-down list is as high as a field with the dialog font; the height a template
+// gives it is that of the list when dropped.
+constexpr int kClosedHeight = 21;
+
 class ComboState : public ControlState {
  public:
   ItemList items;
@@ -104,6 +108,11 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     case CB_GETDROPPEDSTATE:
       return state->dropped;
+    case WM_CREATE: {
+      std::lock_guard guard(WindowLock());
+      if (auto window = WindowFind(hwnd)) window->rect.bottom = window->rect.top + kClosedHeight;
+      return 0;
+    }
     case kInputComboPick:
       Pick(hwnd, *state, index);
       return 0;

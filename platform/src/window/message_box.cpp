@@ -54,6 +54,11 @@ INT_PTR CALLBACK BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
     const UINT type = static_cast<UINT>(lParam);
+    if (HWND icon = GetDlgItem(hwnd, kIconId)) {
+      const UINT iconType = type & MB_ICONMASK;
+      const WORD stock = iconType == MB_ICONHAND ? 32513 : iconType == MB_ICONQUESTION ? 32514 : iconType == MB_ICONEXCLAMATION ? 32515 : 32516;
+      SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(stock))), 0);
+    }
     if (HWND button = GetDlgItem(hwnd, DefaultAnswer(type))) SetFocus(button);
     return FALSE;
   }

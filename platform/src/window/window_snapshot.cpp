@@ -96,7 +96,18 @@ std::optional<paint::ElementKind> StaticElement(HWND hwnd, DWORD style, const pa
     if (!BitmapPixels(image, picture)) return std::nullopt;
     return picture;
   }
-  if (kind == SS_ICON) return std::nullopt;  // the system icons of message boxes are drawn with the box
+  if (kind == SS_ICON) {
+    // The system's own icons, as message boxes show them; other icons are not drawn.
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(hwnd, STM_GETICON, 0, 0));
+    const std::pair<LPCWSTR, paint::IconKind> stock[] = {{MAKEINTRESOURCEW(32513), paint::IconKind::kError},
+                                                        {MAKEINTRESOURCEW(32515), paint::IconKind::kWarning},
+                                                        {MAKEINTRESOURCEW(32516), paint::IconKind::kInformation},
+                                                        {MAKEINTRESOURCEW(32514), paint::IconKind::kQuestion}};
+    for (const auto& [name, iconKind] : stock) {
+      if (icon && icon == LoadIconW(nullptr, name)) return paint::Icon{rect, iconKind};
+    }
+    return std::nullopt;
+  }
   return paint::StaticText{rect, Utf8(ControlText(hwnd)), AlignOf(style), StateOf(hwnd)};
 }
 
