@@ -104,14 +104,14 @@ KELO_IMPORT LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pf
   info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
   if (pfnPropSheetUI(&info, reinterpret_cast<LPARAM>(&header)) <= 0 || sheet->pages.empty()) return finish(ERR_CPSUI_GETLASTERROR, 0);
 
-  SheetSpec spec;
-  spec.flags = ((header.Flags & PSUIHDRF_NOAPPLYNOW) ? PSH_NOAPPLYNOW : 0) | ((header.Flags & PSUIHDRF_PROPTITLE) ? PSH_PROPTITLE : 0);
-  spec.owner = header.hWndParent ? header.hWndParent : hWndOwner;
-  spec.instance = header.hInst;
-  spec.caption = TitleOf(header);
-  spec.pages = sheet->pages;
-  spec.ownsPages = false;
-  const SheetOutcome outcome = SheetRun(spec);
+  SheetRequest request;
+  request.flags = ((header.Flags & PSUIHDRF_NOAPPLYNOW) ? PSH_NOAPPLYNOW : 0) | ((header.Flags & PSUIHDRF_PROPTITLE) ? PSH_PROPTITLE : 0);
+  request.owner = header.hWndParent ? header.hWndParent : hWndOwner;
+  request.instance = header.hInst;
+  request.caption = TitleOf(header);
+  request.pages = sheet->pages;
+  request.ownsPages = false;
+  const SheetOutcome outcome = SheetRun(request);
   if (outcome.result < 0) return finish(ERR_CPSUI_GETLASTERROR, 0);
   const LONG result = outcome.confirmed ? CPSUI_OK : CPSUI_CANCEL;
   if (pResult) *pResult = static_cast<DWORD>(result);

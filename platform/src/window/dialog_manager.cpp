@@ -99,8 +99,7 @@ HWND DialogNextTabItem(HWND dialog, HWND control, bool previous) {
   return nullptr;
 }
 
-HWND DialogNextGroupItem(HWND dialog, HWND control, bool previous) {
-  (void)dialog;
+HWND DialogNextGroupItem(HWND, HWND control, bool previous) {
   HWND parent = GetParent(control);
   if (!parent) return nullptr;
   const std::vector<HWND> siblings = WindowChildren(parent);

@@ -29,7 +29,7 @@ struct PageSlot {
 };
 
 struct Sheet {
-  const SheetSpec* spec = nullptr;
+  const SheetRequest* request = nullptr;
   HWND hwnd = nullptr;
   HWND tab = nullptr;
   std::vector<PageSlot> pages;
@@ -247,7 +247,7 @@ INT_PTR CALLBACK SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       std::u16string title;
       if (IS_INTRESOURCE(static_cast<ULONG_PTR>(lParam))) {
         const WCHAR* text = nullptr;
-        const int length = LoadStringW(sheet->spec->instance, LOWORD(lParam), reinterpret_cast<LPWSTR>(&text), 0);
+        const int length = LoadStringW(sheet->request->instance, LOWORD(lParam), reinterpret_cast<LPWSTR>(&text), 0);
         if (length > 0 && text) title.assign(text, static_cast<size_t>(length));
       } else {
         title = message == PSM_SETTITLEW ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : TextFromAnsi(reinterpret_cast<LPCSTR>(lParam));
@@ -305,7 +305,7 @@ bool Build(Sheet& sheet) {
   DialogTemplate frame;
   frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
   frame.exStyle = WS_EX_CONTROLPARENT;
-  frame.title = sheet.wizard ? sheet.spec->caption : CaptionOf(sheet.spec->caption, sheet.spec->flags);
+  frame.title = sheet.wizard ? sheet.request->caption : CaptionOf(sheet.request->caption, sheet.request->flags);
   frame.hasFont = true;
   frame.pointSize = 8;
   frame.fontName = u"MS Shell Dlg";
@@ -324,7 +324,7 @@ bool Build(Sheet& sheet) {
   clientHeight = buttonsY + kButtonHeight + kMargin;
   frame.cx = static_cast<short>((clientWidth * 4 + units.baseX - 1) / units.baseX);
   frame.cy = static_cast<short>((clientHeight * 8 + units.baseY - 1) / units.baseY);
-  sheet.hwnd = DialogCreate(frame, sheet.spec->instance, sheet.spec->owner, SheetProcedure, reinterpret_cast<LPARAM>(&sheet), sheet.spec->unicode, 0);
+  sheet.hwnd = DialogCreate(frame, sheet.request->instance, sheet.request->owner, SheetProcedure, reinterpret_cast<LPARAM>(&sheet), sheet.request->unicode, 0);
   if (!sheet.hwnd) return false;
   RECT client;
   GetClientRect(sheet.hwnd, &client);
@@ -365,7 +365,7 @@ bool Build(Sheet& sheet) {
       item.pszText = sheet.pages[i].page->title.data();
       SendMessageW(sheet.tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
-    const bool apply = !(sheet.spec->flags & PSH_NOAPPLYNOW);
+    const bool apply = !(sheet.request->flags & PSH_NOAPPLYNOW);
     int x = right - kButtonWidth;
     if (apply) {
       HWND applyButton = AddButton(sheet.hwnd, kSheetApplyId, u"&Apply", x, buttonsY, BS_PUSHBUTTON);
@@ -381,33 +381,33 @@ bool Build(Sheet& sheet) {
 
 }  // namespace
 
-SheetOutcome SheetRun(const SheetSpec& spec) {
+SheetOutcome SheetRun(const SheetRequest& request) {
   Sheet sheet;
-  sheet.spec = &spec;
-  sheet.wizard = (spec.flags & (PSH_WIZARD | PSH_WIZARD97)) != 0;
-  for (HPROPSHEETPAGE handle : spec.pages) {
+  sheet.request = &request;
+  sheet.wizard = (request.flags & (PSH_WIZARD | PSH_WIZARD97)) != 0;
+  for (HPROPSHEETPAGE handle : request.pages) {
     auto page = SheetPageFind(handle);
     if (page) sheet.pages.push_back({page, handle, nullptr, false});
   }
   auto release = [&] {
-    if (!spec.ownsPages) return;
-    for (HPROPSHEETPAGE handle : spec.pages) SheetPageDestroy(handle);
+    if (!request.ownsPages) return;
+    for (HPROPSHEETPAGE handle : request.pages) SheetPageDestroy(handle);
   };
   if (sheet.pages.empty()) {
     release();
     SetLastError(ERROR_INVALID_PARAMETER);
     return {-1, false};
   }
-  HWND owner = spec.owner ? WindowRoot(spec.owner) : nullptr;
+  HWND owner = request.owner ? WindowRoot(request.owner) : nullptr;
   HWND focusBefore = GetFocus();
   if (!Build(sheet)) {
     release();
     return {-1, false};
   }
-  if (spec.callback) spec.callback(sheet.hwnd, PSCB_INITIALIZED, 0);
+  if (request.callback) request.callback(sheet.hwnd, PSCB_INITIALIZED, 0);
   const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  const int start = static_cast<int>(std::min(spec.startPage, sheet.pages.size() - 1));
+  const int start = static_cast<int>(std::min(request.startPage, sheet.pages.size() - 1));
   if (!Activate(sheet, start)) Activate(sheet, 0);
   ShowWindow(sheet.hwnd, SW_SHOW);
   DialogFocusControl(DialogNextTabItem(sheet.hwnd, nullptr, false));

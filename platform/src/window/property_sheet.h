@@ -16,7 +16,7 @@ inline constexpr int kSheetBackId = 0x3023;
 inline constexpr int kSheetNextId = 0x3024;
 inline constexpr int kSheetFinishId = 0x3025;
 
-struct SheetSpec {
+struct SheetRequest {
   DWORD flags = 0;
   HWND owner = nullptr;
   HINSTANCE instance = nullptr;
@@ -34,6 +34,6 @@ struct SheetOutcome {
 };
 
 // Runs the sheet modally on the calling thread; result -1 when it could not be shown.
-SheetOutcome SheetRun(const SheetSpec& spec);
+SheetOutcome SheetRun(const SheetRequest& request);
 
 }  // namespace kelo::platform::window

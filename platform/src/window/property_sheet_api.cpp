@@ -18,19 +18,19 @@ INT_PTR Run(const Header* header, bool unicode) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  SheetSpec spec;
-  spec.flags = header->dwFlags;
-  spec.owner = header->hwndParent;
-  spec.instance = header->hInstance;
-  spec.unicode = unicode;
+  SheetRequest request;
+  request.flags = header->dwFlags;
+  request.owner = header->hwndParent;
+  request.instance = header->hInstance;
+  request.unicode = unicode;
   if (IS_INTRESOURCE(header->pszCaption)) {
     const WCHAR* text = nullptr;
     const int length = header->pszCaption ? LoadStringW(header->hInstance, LOWORD(reinterpret_cast<ULONG_PTR>(header->pszCaption)), reinterpret_cast<LPWSTR>(&text), 0) : 0;
-    if (length > 0 && text) spec.caption.assign(text, static_cast<size_t>(length));
+    if (length > 0 && text) request.caption.assign(text, static_cast<size_t>(length));
   } else if (unicode) {
-    spec.caption = reinterpret_cast<const char16_t*>(header->pszCaption);
+    request.caption = reinterpret_cast<const char16_t*>(header->pszCaption);
   } else {
-    spec.caption = TextFromAnsi(reinterpret_cast<const char*>(header->pszCaption));
+    request.caption = TextFromAnsi(reinterpret_cast<const char*>(header->pszCaption));
   }
   if (header->dwFlags & PSH_PROPSHEETPAGE) {
     // Descriptions follow one another, each as long as its own dwSize.
@@ -38,15 +38,15 @@ INT_PTR Run(const Header* header, bool unicode) {
     for (UINT i = 0; at && i < header->nPages; ++i) {
       DWORD size;
       std::memcpy(&size, at, sizeof size);
-      if (HPROPSHEETPAGE page = SheetPageCreate(at, unicode)) spec.pages.push_back(page);
+      if (HPROPSHEETPAGE page = SheetPageCreate(at, unicode)) request.pages.push_back(page);
       at += size;
     }
   } else {
-    for (UINT i = 0; header->phpage && i < header->nPages; ++i) spec.pages.push_back(header->phpage[i]);
+    for (UINT i = 0; header->phpage && i < header->nPages; ++i) request.pages.push_back(header->phpage[i]);
   }
-  if (header->dwFlags & PSH_USECALLBACK) spec.callback = header->pfnCallback;
-  if (!(header->dwFlags & PSH_USEPSTARTPAGE)) spec.startPage = header->nStartPage;
-  return SheetRun(spec).result;
+  if (header->dwFlags & PSH_USECALLBACK) request.callback = header->pfnCallback;
+  if (!(header->dwFlags & PSH_USEPSTARTPAGE)) request.startPage = header->nStartPage;
+  return SheetRun(request).result;
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ LRESULT DefaultProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
   }
 }
 
-LONG_PTR GetLong(HWND hwnd, int index, bool unicode) {
+LONG_PTR GetLong(HWND hwnd, int index) {
   std::lock_guard guard(WindowLock());
   auto window = WindowGet(hwnd);
   if (!window) return 0;
@@ -131,7 +131,6 @@ LONG_PTR GetLong(HWND hwnd, int index, bool unicode) {
       SetLastError(ERROR_INVALID_INDEX);
       return 0;
   }
-  (void)unicode;
 }
 
 LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, bool unicode) {
@@ -252,8 +251,8 @@ KELO_IMPORT LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UIN
   return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
 }
 
-KELO_IMPORT LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) { return GetLong(hWnd, nIndex, true); }
-KELO_IMPORT LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) { return GetLong(hWnd, nIndex, false); }
+KELO_IMPORT LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) { return GetLong(hWnd, nIndex); }
+KELO_IMPORT LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) { return GetLong(hWnd, nIndex); }
 KELO_IMPORT LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) { return SetLong(hWnd, nIndex, dwNewLong, true); }
 KELO_IMPORT LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) { return SetLong(hWnd, nIndex, dwNewLong, false); }
 
