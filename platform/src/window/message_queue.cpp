@@ -37,6 +37,8 @@ struct QueueOwner {
     {
       std::lock_guard guard(queue->lock);
       orphans.swap(queue->sent);
+      queue->ended = true;
+      queue->idleChanged.notify_all();
     }
     for (auto& message : orphans) {
       auto sender = QueueOf(message->senderThread);
@@ -212,7 +214,7 @@ bool QueueFetch(ThreadQueue& queue, MSG* message, HWND hwnd, UINT first, UINT la
 
 bool QueueWaitIdle(ThreadQueue& queue, std::chrono::milliseconds bound) {
   std::unique_lock guard(queue.lock);
-  return queue.idleChanged.wait_for(guard, bound, [&] { return queue.idle && queue.posted.empty() && queue.sent.empty(); });
+  return queue.idleChanged.wait_for(guard, bound, [&] { return queue.ended || (queue.idle && queue.posted.empty() && queue.sent.empty()); });
 }
 
 void QueueForgetWindow(ThreadQueue& queue, HWND hwnd) {

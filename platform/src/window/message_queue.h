@@ -48,7 +48,8 @@ struct ThreadQueue {
   std::vector<Timer> timers;
   bool quitPosted = false;
   int quitCode = 0;
-  bool idle = false;  // the thread waits for messages with nothing left to handle
+  bool idle = false;   // the thread waits for messages with nothing left to handle
+  bool ended = false;  // the thread is gone
   std::condition_variable idleChanged;
   // Owned by the thread itself.
   HWND focus = nullptr;
@@ -83,7 +84,7 @@ bool QueueHandleSent(ThreadQueue& queue);
 bool QueueFetch(ThreadQueue& queue, MSG* message, HWND hwnd, UINT first, UINT last, bool remove, bool wait);
 
 // Waits until the thread has handled everything posted or sent to it and waits for more
-// (as WaitForInputIdle does); false when that did not happen within the bound.
+// (as WaitForInputIdle does), or until it ends; false when neither happened within the bound.
 bool QueueWaitIdle(ThreadQueue& queue, std::chrono::milliseconds bound);
 
 // Forgets the posted messages and timers of a window that is destroyed.
