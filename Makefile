@@ -1,7 +1,7 @@
 # Front door of the build. PRESET picks the CMake preset (default, asan).
 PRESET ?= default
 
-.PHONY: deps build test bench mingw wine-check demo clean
+.PHONY: deps build test bench mingw wine-check demo window-samples clean
 
 deps:
 	./scripts/install-deps.sh
@@ -24,6 +24,14 @@ bench:
 # The first printed label: builds, then prints the sample label on a virtual printer.
 demo:
 	./scripts/demo.sh
+
+# Pictures of a property sheet, a wizard, a dialog and a message box of the headless window
+# system, driven by the scripted user, in build/window-samples.
+window-samples:
+	cmake --preset default
+	cmake --build --preset default --target window_samples
+	mkdir -p build/window-samples
+	build/default/tests/window_samples build/window-samples
 
 # Cross-build of the system's folders for Windows x64; fails when a deliverable imports a DLL
 # that is not Windows' own (cmake/windows_system_dlls.txt).

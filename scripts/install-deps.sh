@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev  # the sanitizer and libFuzzer runtimes, only recommended by clang
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   liblcms2-dev libpng-dev
+  libcairo2-dev libfontconfig-dev fonts-dejavu-core  # pictures of windows: drawing and the dialog font
   mingw-w64
   dpkg-dev  # dpkg-source unpacks and checks lcms2's source package for the cross-build
 )

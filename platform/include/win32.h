@@ -13,6 +13,10 @@
 #  include <setupapi.h>
 #  include <cfgmgr32.h>
 #  include <winsplp.h>
+#  include <commctrl.h>
+#  include <prsht.h>
+#  include <commdlg.h>
+#  include <compstui.h>
 #  include <stdio.h>
 #  define W(s) L##s
 #else
@@ -40,4 +44,12 @@
 #  include "win32/color_info.h"
 #  include "win32/gdi.h"
 #  include "win32/ddi.h"
+#  include "win32/resources.h"
+#  include "win32/gdi_bitmap.h"
+#  include "win32/window.h"
+#  include "win32/dialog.h"
+#  include "win32/controls.h"
+#  include "win32/prsht.h"
+#  include "win32/compstui.h"
+#  include "win32/commdlg.h"
 #endif

@@ -11,8 +11,8 @@
 
 struct HDC__;
 typedef HDC__* HDC;
-struct HGDIOBJ__;
-typedef HGDIOBJ__* HGDIOBJ;
+// Any graphics object: every kind of handle converts to it, as on Windows.
+typedef void* HGDIOBJ;
 struct HBITMAP__;
 typedef HBITMAP__* HBITMAP;
 struct HPALETTE__;

@@ -8,6 +8,7 @@
 #include "machine/sysinfo.h"
 #include "modules/library_search.h"
 #include "modules/module_table.h"
+#include "resources/data_module.h"
 #include "text/utf.h"
 #include "win32/errors.h"
 #include "win32/modules.h"
@@ -33,6 +34,20 @@ HMODULE LibraryLoad(std::u16string_view name, const void* callerAddress) {
   DWORD error = ERROR_SUCCESS;
   HMODULE module = ModuleLoad(*path, error);
   return module ? module : Fail(error);
+}
+
+constexpr DWORD kDataFileFlags = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE;
+
+// LoadLibraryEx: the search-path flag changes nothing here, as the caller's folder is searched
+// anyway; a data-file load of a library already loaded shares it, as on Windows.
+HMODULE LibraryLoadEx(std::u16string_view name, HANDLE file, DWORD flags, const void* callerAddress) {
+  if (file || (flags & ~(kDataFileFlags | LOAD_WITH_ALTERED_SEARCH_PATH))) return Fail(ERROR_INVALID_PARAMETER);
+  if (!(flags & kDataFileFlags)) return LibraryLoad(name, callerAddress);
+  const bool plainName = name.find_first_of(u"\\/:") == std::u16string_view::npos;
+  if (LibraryIsSystem(name) || (plainName && ModuleFindByName(name))) return LibraryLoad(name, callerAddress);
+  const auto path = LibrarySearch(name, callerAddress);
+  if (!path) return Fail(ERROR_MOD_NOT_FOUND);
+  return DataModuleLoad(*path);
 }
 
 // The executable's Windows path: the process image set for this process, else the host file.
@@ -91,8 +106,18 @@ KELO_IMPORT HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
   return LibraryLoad(lpLibFileName, __builtin_return_address(0));
 }
 
+KELO_IMPORT HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+  if (!lpLibFileName) return Fail(ERROR_INVALID_PARAMETER);
+  return LibraryLoadEx(Utf16FromUtf8(lpLibFileName), hFile, dwFlags, __builtin_return_address(0));
+}
+
+KELO_IMPORT HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+  if (!lpLibFileName) return Fail(ERROR_INVALID_PARAMETER);
+  return LibraryLoadEx(lpLibFileName, hFile, dwFlags, __builtin_return_address(0));
+}
+
 KELO_IMPORT BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
-  if (ModuleFree(hLibModule)) return TRUE;
+  if (DataModuleIsHandle(hLibModule) ? DataModuleFree(hLibModule) : ModuleFree(hLibModule)) return TRUE;
   SetLastError(ERROR_MOD_NOT_FOUND);
   return FALSE;
 }

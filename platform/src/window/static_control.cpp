@@ -1,0 +1,47 @@
+// The static class: texts (left, centred, right), frames and images.
+#include "window/builtin_classes.h"
+#include "window/control_support.h"
+
+namespace kelo::platform::window {
+namespace {
+
+class StaticState : public ControlState {
+ public:
+  HANDLE image = nullptr;
+  UINT imageType = IMAGE_BITMAP;
+};
+
+constexpr WORD kStaticClicked = 0;  // STN_CLICKED
+
+}  // namespace
+
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  StaticState* state = ControlStateOf<StaticState>(hwnd);
+  if (!state) return 0;
+  switch (message) {
+    case STM_SETIMAGE:
+    case STM_SETICON: {
+      HANDLE previous = state->image;
+      state->image = reinterpret_cast<HANDLE>(message == STM_SETICON ? wParam : lParam);
+      state->imageType = message == STM_SETICON ? IMAGE_ICON : static_cast<UINT>(wParam);
+      ControlInvalidate(hwnd);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETIMAGE:
+      return wParam == state->imageType ? reinterpret_cast<LRESULT>(state->image) : 0;
+    case STM_GETICON:
+      return state->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(state->image) : 0;
+    case WM_LBUTTONDOWN:
+      if (ControlStyle(hwnd) & SS_NOTIFY) NotifyCommand(hwnd, kStaticClicked);
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
+    case WM_SETTEXT:
+      ControlInvalidate(hwnd);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace kelo::platform::window
