@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include <sys/resource.h>
 
 namespace kelo::testing {
 
@@ -39,6 +42,25 @@ void DebugCapture::Receive(const char* text, void* context) {
 std::vector<std::string> DebugCapture::Texts() const {
   std::lock_guard guard(lock_);
   return texts_;
+}
+
+DescriptorLimit::DescriptorLimit(unsigned headroom) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  std::error_code error;
+  const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd", error), std::filesystem::directory_iterator());
+  if (error) return;
+  previous_ = limit.rlim_cur;
+  limit.rlim_cur = static_cast<rlim_t>(open) + headroom;
+  lowered_ = limit.rlim_cur < previous_ && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+DescriptorLimit::~DescriptorLimit() {
+  if (!lowered_) return;
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(previous_);
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 std::string ReadHostFile(const std::string& hostPath) {
