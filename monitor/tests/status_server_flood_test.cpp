@@ -44,7 +44,7 @@ class StatusServerFlood : public MonitorExports {
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &socketLibrary_), 0);
   }
   void TearDown() override {
-    for (SOCKET s : flood_) closesocket(s);
+    for (int fd : flood_) kelo::testing::HostDescriptorClose(fd);
     if (table_ && !shutDown_) {
       table_->pfnShutdown(monitorHandle_);
       shutDown_ = true;
@@ -75,22 +75,22 @@ class StatusServerFlood : public MonitorExports {
   // own for a new connection until the listener has failed to accept one.
   void Flood(u_short port) {
     while (flood_.size() < 4000) {
-      SOCKET s = Connect(port);
-      if (s == INVALID_SOCKET) break;
-      flood_.push_back(s);
+      const int fd = kelo::testing::HostLoopbackConnect(port);
+      if (fd < 0) break;
+      flood_.push_back(fd);
     }
     for (int trade = 0; trade < 200 && !AcceptFailed() && !flood_.empty(); ++trade) {
-      closesocket(flood_.back());
+      kelo::testing::HostDescriptorClose(flood_.back());
       flood_.pop_back();
-      SOCKET s = Connect(port);
-      if (s != INVALID_SOCKET) flood_.push_back(s);
+      const int fd = kelo::testing::HostLoopbackConnect(port);
+      if (fd >= 0) flood_.push_back(fd);
       Sleep(20);
     }
   }
 
   kelo::testing::DebugCapture debug_;
   WSADATA socketLibrary_{};
-  std::vector<SOCKET> flood_;
+  std::vector<int> flood_;  // host sockets: only the monitor's side runs on the stand-in's
   HANDLE port_ = nullptr;
 };
 
@@ -105,7 +105,7 @@ TEST_F(StatusServerFlood, AFailedAcceptNeitherStopsPrintingNorTheServer) {
     ASSERT_TRUE(limit.lowered());
     Flood(statusPort);
     ASSERT_TRUE(WaitFor([&] { return AcceptFailed(); })) << flood_.size() << " connections";
-    for (SOCKET s : flood_) closesocket(s);
+    for (int fd : flood_) kelo::testing::HostDescriptorClose(fd);
     flood_.clear();
   }
 

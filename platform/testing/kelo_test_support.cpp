@@ -6,7 +6,10 @@
 #include <iterator>
 #include <sstream>
 
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kelo::testing {
 
@@ -62,6 +65,22 @@ DescriptorLimit::~DescriptorLimit() {
   limit.rlim_cur = static_cast<rlim_t>(previous_);
   setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+int HostLoopbackConnect(unsigned short port) {
+  const int descriptor = socket(PF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (descriptor < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+void HostDescriptorClose(int descriptor) { close(descriptor); }
 
 std::string ReadHostFile(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);

@@ -59,6 +59,11 @@ class DescriptorLimit {
   bool lowered_ = false;
 };
 
+// A TCP connection to 127.0.0.1:`port` on the host's own sockets, not the stand-in's; its
+// descriptor, or -1. For tests that load a server with many connections of their own.
+int HostLoopbackConnect(unsigned short port);
+void HostDescriptorClose(int descriptor);
+
 // Reads a whole host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& hostPath);
 
