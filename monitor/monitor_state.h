@@ -10,11 +10,15 @@
 // Created by InitializePrintMonitor2, closed by MyShutdown.
 typedef struct _MonitorState {
   HANDLE stopEvent;   // manual-reset; set once at shutdown and never reset
-  HANDLE deviceLock;  // serialises all device I/O of all ports
+  HANDLE deviceLock;  // serialises all device I/O of all ports (device_lock.h)
+  CRITICAL_SECTION pageTurnLock;  // guards pagesWaiting and noPageWaiting
+  LONG pagesWaiting;              // page transfers under way or waiting for the device lock
+  HANDLE noPageWaiting;           // manual-reset; set while pagesWaiting is 0
   HANDLE listenerThread;
   CRITICAL_SECTION clientLock;  // guards clientCount and allClientsGone
   LONG clientCount;             // status-server connection workers running
   HANDLE allClientsGone;        // manual-reset; set while clientCount is 0
+  DWORD peerIdleLimitMs;        // how long a status connection may wait for a request or a send
 } MonitorState;
 
 extern MonitorState g_monitor;

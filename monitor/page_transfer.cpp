@@ -1,5 +1,6 @@
 #include "page_transfer.h"
 
+#include "device_lock.h"
 #include "device_transfer.h"
 #include "monitor_log.h"
 #include "printer_command.h"
@@ -20,9 +21,8 @@ BOOL PrinterHasRoom(const PrinterStatusRecord& status, DWORD dataLength) {
   return TRUE;
 }
 
-}  // namespace
-
-LONG PageTransfer(PortContext* port, PageNode* page) {
+// The transfer itself; the caller holds the page's turn.
+LONG PageTransferInTurn(PortContext* port, PageNode* page) {
   const BYTE* bytes = PageNodeBytes(page);
   PageHeader header;
   PageHeaderDecode(bytes, &header);
@@ -39,11 +39,11 @@ LONG PageTransfer(PortContext* port, PageNode* page) {
   if (!PrinterHasRoom(status, page->dataLength)) return PAGE_NOT_READY;
 
   // A status server command may run between pages, never inside one.
-  WaitForSingleObject(g_monitor.deviceLock, INFINITE);
+  DeviceLockTake();
   DWORD written = 0;
   if (!WritePortAct(port->device, port->ioEvent, bytes, PAGE_HEADER_SIZE, &written)) {
     MonLog("Header Send Error:%d\n", static_cast<int>(GetLastError()));
-    ReleaseMutex(g_monitor.deviceLock);
+    DeviceLockRelease();
     return 0;
   }
   Sleep(PAGE_HEADER_PAUSE_MS);
@@ -55,7 +55,18 @@ LONG PageTransfer(PortContext* port, PageNode* page) {
     MonLog("Send:%08x Ret:%08x\n", piece, sent);
   }
   const DWORD error = GetLastError();
-  ReleaseMutex(g_monitor.deviceLock);
+  DeviceLockRelease();
   MonLog("Send Ret:%d Err:%d\n", static_cast<int>(sent), static_cast<int>(error));
   return static_cast<LONG>(sent);
+}
+
+}  // namespace
+
+LONG PageTransfer(PortContext* port, PageNode* page) {
+  // Status-server requests wait from the page's status exchange to its last data write, so
+  // none can come between them and a flood of them holds the page back by one exchange at most.
+  DevicePageTurnBegin();
+  const LONG result = PageTransferInTurn(port, page);
+  DevicePageTurnEnd();
+  return result;
 }

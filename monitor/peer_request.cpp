@@ -14,6 +14,27 @@ constexpr DWORD kReplyPayloadMax = PEER_PACKET_MAX - PEER_HEADER_SIZE;
 constexpr DWORD kInLenMin = sizeof(LONG);
 constexpr DWORD kInLenMax = sizeof(LONG) + DEVICE_PAYLOAD_MAX;
 
+// Peers may relay what the maintenance client sends, nothing else: the page and document
+// commands belong to the monitor's own job relay, and a peer that sent them could stall
+// printing with the device lock or upset a document under way.
+BOOL PeerMayRelay(DWORD cmd) {
+  switch (cmd) {
+    case CMD_GET_PRN_STATUS:
+    case CMD_PRN_HEAD_CLENING:
+    case CMD_CHANGE_CARTRIDGE:
+    case CMD_CHECK_STATUS:
+    case CMD_EJECT_PAPER:
+    case CMD_FW_UPDATE:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// A refused command gets the code of a request the exchange refuses unsent (a payload beyond
+// a packet): the client sees the kind of refusal it already knows, and no device I/O happens.
+constexpr LONG kCommandRefused = PRN_CMD_REQUEST_TOO_LONG;
+
 // The reply header: magic values swapped, everything else as received.
 void ReplyHeaderSet(PeerPacket* packet, DWORD length) {
   packet->Magic1 = PEER_REPLY_MAGIC1;
@@ -37,8 +58,12 @@ DWORD Relay(BYTE* buffer, PeerRelayFunction relay) {
   // One byte more than a printer can send, so that the length asked for always fits.
   BYTE response[DEVICE_PAYLOAD_MAX + 1];
   memset(response, 0, sizeof response);
-  const LONG result =
-      relay(portName, packet.Cmd, buffer + PEER_HEADER_SIZE, packet.Length - PEER_HEADER_SIZE, response, responseLength);
+  LONG result = kCommandRefused;
+  if (PeerMayRelay(packet.Cmd)) {
+    result = relay(portName, packet.Cmd, buffer + PEER_HEADER_SIZE, packet.Length - PEER_HEADER_SIZE, response, responseLength);
+  } else {
+    MonLog("Peer Command Refused:%d\n", static_cast<int>(packet.Cmd));
+  }
   MonLog("Mon Status:%d InLen:%d sS:%d\n", result, inLen, static_cast<int>(sizeof(StatusReply)));
 
   const DWORD payload = answerable ? inLen : kInLenMin;
@@ -56,7 +81,7 @@ LONG PeerRelayToPrinter(LPCWSTR portName, DWORD cmd, const BYTE* request, DWORD 
                         DWORD responseLength) {
   HANDLE device = OpenPrinterDevice(portName);
   if (device == INVALID_HANDLE_VALUE) return PRN_CMD_NO_DEVICE;
-  const LONG result = SendPrinterCmd(device, cmd, request, requestLength, response, responseLength);
+  const LONG result = SendPrinterCmdAfterPages(device, cmd, request, requestLength, response, responseLength);
   CloseHandle(device);
   return result;
 }

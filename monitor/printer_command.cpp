@@ -2,15 +2,17 @@
 
 #include <string.h>
 
+#include "device_lock.h"
 #include "device_transfer.h"
 #include "monitor_log.h"
-#include "monitor_state.h"
 
 namespace {
-constexpr DWORD kAnswerDelayMs = 50;  // the printer needs a moment before its answer can be read
-}
 
-LONG SendPrinterCmd(HANDLE device, DWORD cmd, const void* request, DWORD requestLength, void* response, DWORD responseLength) {
+constexpr DWORD kAnswerDelayMs = 50;  // the printer needs a moment before its answer can be read
+
+// The exchange, with the device lock taken by `lockTake`.
+LONG Exchange(HANDLE device, DWORD cmd, const void* request, DWORD requestLength, void* response, DWORD responseLength,
+              void (*lockTake)()) {
   HANDLE event = CreateEventW(NULL, TRUE, FALSE, NULL);
   DevicePacket packet;
   memset(&packet, 0, sizeof packet);
@@ -32,12 +34,12 @@ LONG SendPrinterCmd(HANDLE device, DWORD cmd, const void* request, DWORD request
   packet.pLen = DEVICE_PACKET_HEADER_SIZE + requestLength;
   if (requestLength) memcpy(packet.payload, request, requestLength);
 
-  WaitForSingleObject(g_monitor.deviceLock, INFINITE);
+  lockTake();
   BYTE* bytes = reinterpret_cast<BYTE*>(&packet);
   DWORD count = 0;
   if (!WritePortAct(device, event, bytes, DEVICE_PACKET_SIZE, &count)) {
     MonLog("%s Error:%d\n", "SendPrinterCmd", static_cast<int>(GetLastError()));
-    ReleaseMutex(g_monitor.deviceLock);
+    DeviceLockRelease();
     CloseHandle(event);
     return PRN_CMD_WRITE_FAILED;
   }
@@ -45,12 +47,12 @@ LONG SendPrinterCmd(HANDLE device, DWORD cmd, const void* request, DWORD request
   Sleep(kAnswerDelayMs);
   if (!ReadExact(device, event, bytes, &count)) {
     MonLog("%s Error:%d\n", "SendPrinterCmd", static_cast<int>(GetLastError()));
-    ReleaseMutex(g_monitor.deviceLock);
+    DeviceLockRelease();
     CloseHandle(event);
     return PRN_CMD_READ_FAILED;
   }
   MonLog("Read Success:%d\n", static_cast<int>(count));
-  ReleaseMutex(g_monitor.deviceLock);
+  DeviceLockRelease();
   CloseHandle(event);
 
   if (count == DEVICE_PACKET_SIZE && packet.Magic1 == DEVICE_MAGIC1 && packet.Magic2 == DEVICE_MAGIC2 && packet.Cmd == cmd &&
@@ -63,4 +65,15 @@ LONG SendPrinterCmd(HANDLE device, DWORD cmd, const void* request, DWORD request
   MonLog("%s Error: Packet Error Len:%08x Magic1:%08x Magic2:%08x Cmd:%08x pLen:%08x InLen:%08x\n", "SendPrinterCmd", count,
          packet.Magic1, packet.Magic2, packet.Cmd, packet.pLen, responseLength);
   return PRN_CMD_BAD_RESPONSE;
+}
+
+}  // namespace
+
+LONG SendPrinterCmd(HANDLE device, DWORD cmd, const void* request, DWORD requestLength, void* response, DWORD responseLength) {
+  return Exchange(device, cmd, request, requestLength, response, responseLength, DeviceLockTake);
+}
+
+LONG SendPrinterCmdAfterPages(HANDLE device, DWORD cmd, const void* request, DWORD requestLength, void* response,
+                              DWORD responseLength) {
+  return Exchange(device, cmd, request, requestLength, response, responseLength, DeviceLockTakeAfterPages);
 }

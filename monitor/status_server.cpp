@@ -24,14 +24,20 @@ typedef struct _PeerConnection {
 
 SOCKET OverlappedTcpSocket() { return WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, NULL, 0, WSA_FLAG_OVERLAPPED); }
 
-// Waits for the stop event or the connection's transfer; FALSE when the stop event came first.
+// Waits for the stop event or the connection's transfer; FALSE when the stop event came first
+// or the peer let the idle limit pass (a silent peer must not hold a worker for ever).
 BOOL TransferAwaited(PeerConnection* connection) {
   HANDLE waits[2] = {g_monitor.stopEvent, connection->event};
-  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
-    MonLog("Mon Stop Event Fired\n");
-    return FALSE;
+  switch (WaitForMultipleObjects(2, waits, FALSE, g_monitor.peerIdleLimitMs)) {
+    case WAIT_OBJECT_0 + 1:
+      return TRUE;
+    case WAIT_TIMEOUT:
+      MonLog("Peer Idle Time Out:%d\n", static_cast<int>(g_monitor.peerIdleLimitMs));
+      return FALSE;
+    default:
+      MonLog("Mon Stop Event Fired\n");
+      return FALSE;
   }
-  return TRUE;
 }
 
 // Starts a receive or send of `length` bytes of the buffer; FALSE when it failed at once.
@@ -109,9 +115,23 @@ DWORD WINAPI PeerWorkerThread(LPVOID argument) {
   return 0;
 }
 
+// Whether another connection may have a worker; each costs a thread and descriptors.
+BOOL ClientRoomLeft() {
+  EnterCriticalSection(&g_monitor.clientLock);
+  const LONG count = g_monitor.clientCount;
+  LeaveCriticalSection(&g_monitor.clientLock);
+  if (count < STATUS_CLIENTS_MAX) return TRUE;
+  MonLog("Too Many Clients:%d\n", static_cast<int>(count));
+  return FALSE;
+}
+
 // Hands an accepted socket to a new worker, counted before it can run; the socket is closed
-// when no worker can be made for it.
+// when no worker can be made for it or enough connections are served already.
 void PeerWorkerStart(SOCKET accepted) {
+  if (!ClientRoomLeft()) {
+    closesocket(accepted);
+    return;
+  }
   PeerConnection* connection = static_cast<PeerConnection*>(calloc(1, sizeof(PeerConnection)));
   if (connection) {
     connection->socket = accepted;
@@ -155,36 +175,61 @@ LPFN_ACCEPTEX AcceptExtension(SOCKET listener) {
   return acceptEx;
 }
 
-// Accepts connections until the stop event or a failure.
-void AcceptLoop(SOCKET listener, LPFN_ACCEPTEX acceptEx, HANDLE acceptEvent) {
+enum AcceptOutcome { ACCEPT_DONE, ACCEPT_FAILED, ACCEPT_STOPPED };
+
+// One overlapped accept; on ACCEPT_DONE `*accepted` is the connection's socket.
+AcceptOutcome AcceptOne(SOCKET listener, LPFN_ACCEPTEX acceptEx, HANDLE acceptEvent, SOCKET* accepted) {
   BYTE addresses[2 * ACCEPT_ADDRESS_AREA];
+  SOCKET pending = OverlappedTcpSocket();
+  if (pending == INVALID_SOCKET) {
+    MonLog("WSASocket Error\n");
+    return ACCEPT_FAILED;
+  }
+  ResetEvent(acceptEvent);
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = acceptEvent;
+  DWORD received = 0;
+  if (!acceptEx(listener, pending, addresses, 0, ACCEPT_ADDRESS_AREA, ACCEPT_ADDRESS_AREA, &received, &overlapped) &&
+      WSAGetLastError() != WSA_IO_PENDING) {
+    MonLog("MyAcceptEx Error:%d\n", WSAGetLastError());
+    closesocket(pending);
+    return ACCEPT_FAILED;
+  }
+  HANDLE waits[2] = {g_monitor.stopEvent, acceptEvent};
+  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+  DWORD flags = 0;
+  if (woken != WAIT_OBJECT_0 + 1) {
+    // Closing the socket of the pending accept ends the accept before its record goes.
+    closesocket(pending);
+    return ACCEPT_STOPPED;
+  }
+  if (!WSAGetOverlappedResult(listener, &overlapped, &received, FALSE, &flags)) {
+    MonLog("MyAcceptEx Error:%d\n", WSAGetLastError());
+    closesocket(pending);
+    return ACCEPT_FAILED;
+  }
+  *accepted = pending;
+  return ACCEPT_DONE;
+}
+
+// Accepts connections until the stop event. A failed accept (out of descriptors or memory, say)
+// is tried again after a pause that doubles up to its maximum: the job relay never depends on
+// the status server, so the server must not stop the monitor when it cannot serve for a while.
+void AcceptLoop(SOCKET listener, LPFN_ACCEPTEX acceptEx, HANDLE acceptEvent) {
+  DWORD retryMs = STATUS_ACCEPT_RETRY_FIRST_MS;
   for (;;) {
-    SOCKET pending = OverlappedTcpSocket();
-    if (pending == INVALID_SOCKET) {
-      MonLog("WSASocket Error\n");
-      return;
+    SOCKET accepted = INVALID_SOCKET;
+    const AcceptOutcome outcome = AcceptOne(listener, acceptEx, acceptEvent, &accepted);
+    if (outcome == ACCEPT_STOPPED) return;
+    if (outcome == ACCEPT_FAILED) {
+      MonLog("Accept Retry In:%d\n", static_cast<int>(retryMs));
+      if (WaitForSingleObject(g_monitor.stopEvent, retryMs) != WAIT_TIMEOUT) return;
+      retryMs = retryMs * 2 < STATUS_ACCEPT_RETRY_MAX_MS ? retryMs * 2 : STATUS_ACCEPT_RETRY_MAX_MS;
+      continue;
     }
-    ResetEvent(acceptEvent);
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = acceptEvent;
-    DWORD received = 0;
-    if (!acceptEx(listener, pending, addresses, 0, ACCEPT_ADDRESS_AREA, ACCEPT_ADDRESS_AREA, &received, &overlapped) &&
-        WSAGetLastError() != WSA_IO_PENDING) {
-      MonLog("MyAcceptEx Error:%d\n", WSAGetLastError());
-      closesocket(pending);
-      return;
-    }
-    HANDLE waits[2] = {g_monitor.stopEvent, acceptEvent};
-    const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    DWORD flags = 0;
-    if (woken != WAIT_OBJECT_0 + 1 || !WSAGetOverlappedResult(listener, &overlapped, &received, FALSE, &flags)) {
-      // Closing the socket of the pending accept ends the accept before its record goes.
-      if (woken == WAIT_OBJECT_0 + 1) MonLog("MyAcceptEx Error:%d\n", WSAGetLastError());
-      closesocket(pending);
-      return;
-    }
+    retryMs = STATUS_ACCEPT_RETRY_FIRST_MS;
     MonLog("New Client Connected\n");
-    PeerWorkerStart(pending);
+    PeerWorkerStart(accepted);
   }
 }
 
@@ -220,8 +265,8 @@ DWORD WINAPI StatusListenerThread(LPVOID) {
     CloseHandle(acceptEvent);
   }
   closesocket(listener);
-  // Every worker sees the stop event at its next wait; the listener ends after the last of them.
-  SetEvent(g_monitor.stopEvent);
+  // Only MyShutdown sets the stop event: every worker sees it at its next wait, and the listener
+  // ends after the last of them.
   WaitForSingleObject(g_monitor.allClientsGone, INFINITE);
   return 0;
 }

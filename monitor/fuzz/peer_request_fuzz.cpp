@@ -1,22 +1,76 @@
 // Arbitrary bytes as a status-server connection's requests: each input is split into requests
-// by a leading length byte pair, answered in turn as one connection would.
+// by a leading length byte pair and answered in turn as one connection would, every relayed
+// request going the real way: the device lookup in the machine's registry, then the exchange
+// with a virtual printer on USB002 in this process. The printer's clock stands still, so what
+// one input leaves behind (a cleaning, a check) never changes by itself.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
 
+#include "device_lock.h"
+#include "kelo_platform.h"
+#include "kelosim/clock.h"
+#include "kelosim/virtual_printer.h"
 #include "peer_request.h"
 
 namespace {
 
-// Writes what a printer could answer, and checks it was never asked for more than a packet.
-LONG FuzzRelay(LPCWSTR portName, DWORD, const BYTE*, DWORD requestLength, BYTE* response, DWORD responseLength) {
-  if (portName[PEER_PORT_NAME_CHARS - 1] != 0 || requestLength > PEER_PACKET_MAX) __builtin_trap();
-  if (responseLength > DEVICE_PAYLOAD_MAX) return PRN_CMD_RESPONSE_TOO_LONG;
-  std::memset(response, 0x5A, responseLength);
-  return PRN_CMD_SUCCESS;
+struct FuzzMachine {
+  std::filesystem::path root;
+  kelo::sim::ManualClock clock;
+  std::unique_ptr<kelo::sim::VirtualPrinter> printer;
+};
+
+FuzzMachine* machine;
+
+void MachineStop() {
+  machine->printer.reset();
+  DeviceLockClose();
+  KeloPlatformSetRoot(nullptr);
+  std::error_code ignored;
+  std::filesystem::remove_all(machine->root, ignored);
+  delete machine;
+}
+
+// A machine root of its own with the printer plugged in on USB002, and the device lock.
+void MachineStart() {
+  machine = new FuzzMachine;
+  machine->root = std::filesystem::temp_directory_path() / ("kelo-peer-fuzz-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(machine->root);
+  KeloPlatformSetRoot(machine->root.c_str());
+
+  kelo::sim::VirtualPrinterOptions options;
+  options.socketPath = (machine->root / "SIM002.sock").string();
+  options.outputDir = (machine->root / "SIM002.out").string();
+  options.clock = &machine->clock;
+  options.log = [](std::string_view) {};
+  std::string error;
+  machine->printer = kelo::sim::VirtualPrinter::Start(options, &error);
+  if (!machine->printer) __builtin_trap();
+  KeloUsbPrinter entry{};
+  entry.portNumber = 2;
+  entry.portDescription = "Veltrane RZ T300";
+  entry.deviceDescription = entry.portDescription;
+  entry.friendlyName = entry.portDescription;
+  entry.serial = "SIM002";
+  entry.vendorId = 0x4B45;
+  entry.productId = 0x0300;
+  entry.hostEndpoint = options.socketPath.c_str();
+  if (!KeloPlatformRegisterUsbPrinter(&entry) || !DeviceLockCreate()) __builtin_trap();
+  std::atexit(MachineStop);
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MachineStart();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static BYTE buffer[PEER_PACKET_MAX];
@@ -30,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(buffer, data, length);
     data += length;
     size -= length;
-    const DWORD reply = PeerRequestAnswer(buffer, static_cast<DWORD>(length), &pastHandshake, FuzzRelay);
+    const DWORD reply = PeerRequestAnswer(buffer, static_cast<DWORD>(length), &pastHandshake, PeerRelayToPrinter);
     if (reply > PEER_PACKET_MAX) __builtin_trap();
     if (reply == 0) break;
   }

@@ -2,6 +2,7 @@
 // this process without initialising the whole monitor.
 #pragma once
 
+#include "device_lock.h"
 #include "monitor_state.h"
 #include "monitor_test_support.h"
 
@@ -11,12 +12,10 @@ class DeviceLockedPrinterTest : public PrinterMachineTest {
  protected:
   void SetUp() override {
     PrinterMachineTest::SetUp();
-    g_monitor.deviceLock = CreateMutexW(nullptr, FALSE, nullptr);
-    ASSERT_TRUE(g_monitor.deviceLock);
+    ASSERT_TRUE(DeviceLockCreate());
   }
   void TearDown() override {
-    CloseHandle(g_monitor.deviceLock);
-    g_monitor.deviceLock = nullptr;
+    DeviceLockClose();
     PrinterMachineTest::TearDown();
   }
 };

@@ -6,10 +6,16 @@
 #include <thread>
 #include <vector>
 
+#include "device_lock.h"
+#include "device_lock_fixture.h"
+#include "device_lookup.h"
+#include "job/page_record.h"
+#include "kelosim/clock.h"
 #include "monitor_log.h"
 #include "monitor_state.h"
-#include "device_lock_fixture.h"
 #include "monitor_test_support.h"
+#include "page_queue.h"
+#include "page_transfer.h"
 #include "peer_request.h"
 #include "status_server.h"
 #include "win32_sockets.h"
@@ -181,8 +187,37 @@ TEST_F(PeerRequests, APortNameWithoutItsEndIsReadOnlyAsFarAsItsField) {
   EXPECT_EQ(relayRecord.port, u"USB0123456789AB");
 }
 
+struct CommandCase {
+  DWORD cmd;
+  bool relayed;
+};
+
+class PeerCommands : public PeerRequests, public ::testing::WithParamInterface<CommandCase> {};
+
+// Only the maintenance client's commands reach the printer; the page and document commands and
+// unknown codes get the refusal a request too long for a packet gets, with zero response bytes.
+TEST_P(PeerCommands, OnlyTheMaintenanceCommandsAreRelayed) {
+  std::vector<BYTE> buffer = Request(GetParam().cmd, 36, u"USB001", {0, 1, 0, 0});
+  ASSERT_EQ(Answer(buffer, 56), 88u);
+  EXPECT_EQ(relayRecord.calls, GetParam().relayed ? 1 : 0);
+  EXPECT_EQ(HeaderOf(buffer).Cmd, GetParam().cmd);
+  EXPECT_EQ(ResultOf(buffer), GetParam().relayed ? PRN_CMD_SUCCESS : -6);
+  if (!GetParam().relayed) {
+    for (DWORD i = 56; i < 88; ++i) ASSERT_EQ(buffer[i], 0) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PeerCommands,
+                         ::testing::Values(CommandCase{0, true}, CommandCase{1, false}, CommandCase{2, true}, CommandCase{3, true},
+                                           CommandCase{4, true}, CommandCase{5, true}, CommandCase{6, true}, CommandCase{7, false},
+                                           CommandCase{8, false}, CommandCase{9, false}, CommandCase{0x80000000u, false},
+                                           CommandCase{0xFFFFFFFFu, false}));
+
 // The real relay against virtual printers.
-class PeerRelay : public DeviceLockedPrinterTest {};
+class PeerRelay : public DeviceLockedPrinterTest {
+ protected:
+  kelo::sim::ManualClock clock_;  // for printers that must hold what they receive
+};
 
 TEST_F(PeerRelay, PayloadsBeyondAPacketFailWithoutAnExchange) {
   kelo::sim::VirtualPrinter* printer = PrinterPlug(1, "SIM001");
@@ -204,6 +239,65 @@ TEST_F(PeerRelay, APortWithoutTheMakersPrinterGivesNoDevice) {
   EXPECT_EQ(PeerRelayToPrinter(u"USB009", CMD_CHECK_STATUS, nullptr, 0, response, 32), PRN_CMD_NO_DEVICE);
 }
 
+LONG PagesWaiting() {
+  EnterCriticalSection(&g_monitor.pageTurnLock);
+  const LONG waiting = g_monitor.pagesWaiting;
+  LeaveCriticalSection(&g_monitor.pageTurnLock);
+  return waiting;
+}
+
+// Status requests that wait for the device while a page waits for it too come after the page:
+// the printer, whose clock stands still, holds the page in its queue, and every status it
+// answers to those requests already counts it. The test holds the device lock as an exchange
+// under way would, so that requests and page all wait for it.
+TEST_F(PeerRelay, AWaitingPageGoesBeforeWaitingStatusRequests) {
+  kelo::sim::VirtualPrinter* printer = PrinterPlug(1, "SIM001", kelo::monitor::testing::kMakerDescription, {}, &clock_);
+  ASSERT_TRUE(printer);
+  PortContext port{};
+  port.device = OpenPrinterDevice(u"USB001");
+  ASSERT_NE(port.device, INVALID_HANDLE_VALUE);
+  port.ioEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  PageHeader header;
+  ASSERT_TRUE(PageHeaderInit(&header, 16, 8));
+  BYTE headerBytes[PAGE_HEADER_SIZE];
+  PageHeaderEncode(&header, headerBytes);
+  PageNode* page = PageNodeCreate(&port, headerBytes, header.DataLength);
+  ASSERT_TRUE(page);
+  std::memset(PageNodeBytes(page) + PAGE_HEADER_SIZE, 0x33, header.DataLength);
+
+  DeviceLockTake();
+  constexpr int kRequests = 7;  // with the page's own, as many hosts as the printer serves at once
+  std::vector<LONG> results(kRequests, 0);
+  std::vector<PrinterStatusRecord> answers(kRequests);
+  std::vector<std::thread> requests;
+  for (int i = 0; i < kRequests; ++i) {
+    requests.emplace_back([&, i] {
+      const DWORD argument = 256;
+      results[i] = PeerRelayToPrinter(u"USB001", CMD_GET_PRN_STATUS, reinterpret_cast<const BYTE*>(&argument), 4,
+                                      reinterpret_cast<BYTE*>(&answers[i]), sizeof answers[i]);
+    });
+  }
+  // Every request has the device open and heads for the lock before the page does.
+  EXPECT_TRUE(kelo::monitor::testing::WaitFor([&] { return printer->deviceCounters().openHosts.load() == 1 + kRequests; }));
+  LONG sent = 0;
+  std::thread sender([&] { sent = PageTransfer(&port, page); });
+  EXPECT_TRUE(kelo::monitor::testing::WaitFor([] { return PagesWaiting() == 1; }));
+  DeviceLockRelease();
+  sender.join();
+  for (std::thread& request : requests) request.join();
+
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(printer->printer().Snapshot().pagesReceived, 1u);
+  for (int i = 0; i < kRequests; ++i) {
+    EXPECT_EQ(results[i], PRN_CMD_SUCCESS) << i;
+    EXPECT_EQ(answers[i].QueueCount, 1u) << "request " << i << " went before the page";
+  }
+  EXPECT_EQ(PagesWaiting(), 0);
+  PageNodeFree(page);
+  CloseHandle(port.ioEvent);
+  CloseHandle(port.device);
+}
+
 // The listener and its workers, run in this process on the test's own monitor state.
 class StatusServer : public PrinterMachineTest {
  protected:
@@ -213,7 +307,8 @@ class StatusServer : public PrinterMachineTest {
     InitializeCriticalSection(&g_monitor.clientLock);
     g_monitor.allClientsGone = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     g_monitor.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    g_monitor.deviceLock = CreateMutexW(nullptr, FALSE, nullptr);
+    g_monitor.peerIdleLimitMs = STATUS_PEER_IDLE_MS;
+    ASSERT_TRUE(DeviceLockCreate());
     MonitorLogOpen();
   }
   void TearDown() override {
@@ -221,7 +316,7 @@ class StatusServer : public PrinterMachineTest {
     MonitorLogClose();
     CloseHandle(g_monitor.allClientsGone);
     CloseHandle(g_monitor.stopEvent);
-    CloseHandle(g_monitor.deviceLock);
+    DeviceLockClose();
     // As MyShutdown: the last worker lets go of the lock after setting the event.
     EnterCriticalSection(&g_monitor.clientLock);
     LeaveCriticalSection(&g_monitor.clientLock);
@@ -359,6 +454,92 @@ TEST_F(StatusServer, ShutdownEndsEveryWorkerWhileClientsAreConnected) {
   EXPECT_TRUE(ListenerStop());
   EXPECT_EQ(ClientCount(), 0);
   for (SOCKET client : clients) closesocket(client);
+}
+
+// A peer that sends the page and document commands, or codes the printer does not know, over
+// and over, never reaches the printer: it sees no connection at all, and no document starts.
+TEST_F(StatusServer, PageAndDocumentCommandsFromAPeerNeverReachThePrinter) {
+  kelo::sim::VirtualPrinter* printer = PrinterPlug(2, "SIM002");
+  ASSERT_TRUE(printer);
+  ListenerStart();
+  SOCKET client = ConnectToListener();
+  ASSERT_NE(client, INVALID_SOCKET);
+  ASSERT_EQ(Exchange(client, Request(0, 0, u"USB002", {}), 52).size(), 52u);
+  for (int round = 0; round < 5; ++round) {
+    for (DWORD cmd : {CMD_PRINT_PAGE, CMD_START_DOCUMENT, CMD_END_DOCUMENT, 9u, 0xFFFFFFFFu}) {
+      std::vector<BYTE> reply = Exchange(client, Request(cmd, 36, u"USB002", std::vector<BYTE>(4, 0)), 56);
+      ASSERT_EQ(reply.size(), 88u) << cmd;
+      EXPECT_EQ(ResultOf(reply), -6) << cmd;
+    }
+  }
+  EXPECT_EQ(printer->deviceCounters().connections.load(), 0u);
+  EXPECT_EQ(printer->printer().Snapshot().documents, 0u);
+  // The same connection still relays what the maintenance client sends.
+  std::vector<BYTE> reply = Exchange(client, Request(CMD_CHECK_STATUS, 36, u"USB002", {}), 52);
+  ASSERT_EQ(reply.size(), 88u);
+  EXPECT_EQ(ResultOf(reply), PRN_CMD_SUCCESS);
+  EXPECT_EQ(printer->deviceCounters().connections.load(), 1u);
+  closesocket(client);
+}
+
+bool Logged(const kelo::testing::DebugCapture& debug, const std::string& start) {
+  for (const std::string& text : debug.Texts()) {
+    if (text.find(start) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Connection 33 is closed at once; the 32 before it are still answered, and once one of them
+// leaves a new connection is served again.
+TEST_F(StatusServer, ConnectionsBeyondTheCapAreClosedAtOnce) {
+  ASSERT_EQ(STATUS_CLIENTS_MAX, 32);
+  ListenerStart();
+  std::vector<SOCKET> clients;
+  for (int i = 0; i < 32; ++i) {
+    SOCKET client = ConnectToListener();
+    ASSERT_NE(client, INVALID_SOCKET);
+    clients.push_back(client);
+  }
+  ASSERT_TRUE(kelo::monitor::testing::WaitFor([&] { return ClientCount() == 32; }));
+  SOCKET extra = ConnectToListener();
+  ASSERT_NE(extra, INVALID_SOCKET);
+  EXPECT_TRUE(Exchange(extra, Request(0, 0, u"USB002", {}), 52).empty());
+  EXPECT_TRUE(Logged(debug_, "Too Many Clients:32"));
+  closesocket(extra);
+  for (SOCKET client : clients) EXPECT_EQ(Exchange(client, Request(0, 0, u"USB002", {}), 52).size(), 52u);
+  EXPECT_EQ(ClientCount(), 32);
+
+  closesocket(clients.back());
+  clients.pop_back();
+  ASSERT_TRUE(kelo::monitor::testing::WaitFor([&] { return ClientCount() == 31; }));
+  SOCKET next = ConnectToListener();
+  ASSERT_NE(next, INVALID_SOCKET);
+  EXPECT_EQ(Exchange(next, Request(0, 0, u"USB002", {}), 52).size(), 52u);
+  closesocket(next);
+  for (SOCKET client : clients) closesocket(client);
+}
+
+// A connection that sends nothing, before or after its handshake, is ended by the server.
+TEST_F(StatusServer, AConnectionWithoutRequestsIsEnded) {
+  g_monitor.peerIdleLimitMs = 50;
+  ListenerStart();
+  SOCKET silent = ConnectToListener();
+  ASSERT_NE(silent, INVALID_SOCKET);
+  SOCKET greeted = ConnectToListener();
+  ASSERT_NE(greeted, INVALID_SOCKET);
+  ASSERT_EQ(Exchange(greeted, Request(0, 0, u"USB002", {}), 52).size(), 52u);
+  EXPECT_EQ(WaitForSingleObject(g_monitor.allClientsGone, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(ClientCount(), 0);
+  EXPECT_TRUE(Logged(debug_, "Peer Idle Time Out:50"));
+  // Both find their connection closed by the server.
+  for (SOCKET client : {silent, greeted}) {
+    BYTE byte = 0;
+    WSABUF in{1, reinterpret_cast<char*>(&byte)};
+    DWORD count = 1, flags = 0;
+    const int result = WSARecv(client, &in, 1, &count, &flags, nullptr, nullptr);
+    EXPECT_TRUE(result != 0 || count == 0);
+    closesocket(client);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kelo::testing {
 
@@ -40,6 +46,41 @@ std::vector<std::string> DebugCapture::Texts() const {
   std::lock_guard guard(lock_);
   return texts_;
 }
+
+DescriptorLimit::DescriptorLimit(unsigned headroom) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  std::error_code error;
+  const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd", error), std::filesystem::directory_iterator());
+  if (error) return;
+  previous_ = limit.rlim_cur;
+  limit.rlim_cur = static_cast<rlim_t>(open) + headroom;
+  lowered_ = limit.rlim_cur < previous_ && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+DescriptorLimit::~DescriptorLimit() {
+  if (!lowered_) return;
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(previous_);
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+int HostLoopbackConnect(unsigned short port) {
+  const int descriptor = socket(PF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (descriptor < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+void HostDescriptorClose(int descriptor) { close(descriptor); }
 
 std::string ReadHostFile(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);

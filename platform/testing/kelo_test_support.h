@@ -42,6 +42,28 @@ class DebugCapture {
   std::vector<std::string> texts_;
 };
 
+// Lowers this process's limit of open descriptors to `headroom` above the number open now, so
+// that a test can run the process out of them with a few hundred sockets; the old limit comes
+// back when it goes.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(unsigned headroom);
+  ~DescriptorLimit();
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+  bool lowered() const { return lowered_; }
+
+ private:
+  unsigned long long previous_ = 0;
+  bool lowered_ = false;
+};
+
+// A TCP connection to 127.0.0.1:`port` on the host's own sockets, not the stand-in's; its
+// descriptor, or -1. For tests that load a server with many connections of their own.
+int HostLoopbackConnect(unsigned short port);
+void HostDescriptorClose(int descriptor);
+
 // Reads a whole host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& hostPath);
 
