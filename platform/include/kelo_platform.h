@@ -72,3 +72,7 @@ KELO_IMPORT DWORD KeloPlatformListUsbPrinters(KeloUsbPrinterVisitor visitor, voi
 // ends it: jobs being sent are queued again, ports closed, monitors shut down and unloaded.
 KELO_IMPORT BOOL KeloSpoolerServiceStart(void);
 KELO_IMPORT void KeloSpoolerServiceStop(void);
+// How a service started afterwards retries a job the language monitor stopped on a printer
+// fault: after `delaySeconds` (default 10), at most `retries` times (default 3), then the job
+// is held with its reason.
+KELO_IMPORT void KeloSpoolerServiceSetRetries(DWORD delaySeconds, DWORD retries);

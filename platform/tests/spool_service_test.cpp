@@ -151,7 +151,7 @@ TEST_F(ServiceTest, RestartsAreBoundedAndAGivenUpJobStaysVisible) {
   MonitorFlag("always-restart", true);
   ServiceStart();
   const DWORD held = JobSubmit(printer_, "never gets through");
-  ASSERT_TRUE(WaitUntil([&] { return StatusText(held) == u"Held after 3 restarts"; })) << Status(held);
+  ASSERT_TRUE(WaitUntil([&] { return StatusText(held) == u"error: the job was restarted \u2014 held after 3 retries"; })) << Status(held);
   EXPECT_TRUE(Status(held) & JOB_STATUS_ERROR);
   EXPECT_EQ(Count(Line("start", held)), 4u);  // the first run and three restarts
 
