@@ -108,10 +108,11 @@ DWORD PageSend(PortContext* port, PageNode* page) {
     } else {
       MonLog("Unknown Error Ret:%d\n", static_cast<int>(result));
     }
-    // The spooler shows why and runs the job again after the pages printed; the error is
-    // set last, so that the spooler's next write finds the restart already asked for.
+    PageNodeFree(page);
+    SenderErrorSet(port);
+    // The spooler shows why and runs the job again after the pages printed.
     JobFailureReport(port, TransferFailureText(result), TRUE);
-    break;
+    return SENDER_FAILED;
   }
   PageNodeFree(page);
   SenderErrorSet(port);
@@ -132,8 +133,8 @@ DWORD WINAPI SendToPrinter(LPVOID parameter) {
     if (!page) {
       if (!port->pageError) return SENDER_DONE;
       MonLog("Page Error Stop\n");
-      JobFailureReport(port, W("a page of the job is too large for the printer"), FALSE);
       SenderErrorSet(port);
+      JobFailureReport(port, W("a page of the job is too large for the printer"), FALSE);
       return SENDER_FAILED;
     }
     const DWORD result = PageSend(port, page);

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaultAtPageThree,
                                            DeviceFault{"BadEcho", {"fault", "next", "1", "bad-echo"}},
                                            DeviceFault{"ShortWrite", {"fault", "next", "1", "short-write"}},
                                            DeviceFault{"PrinterKilledAndStartedAgain", {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(JobRecovery, AServiceKilledInTheMiddleOfAJobGoesOnAfterThePagesPrinted) {
   ASSERT_NO_FATAL_FAILURE(QueueAdd(kPort, true));
@@ -272,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Conditions, APrinterFaultMidJob,
                          ::testing::Values(PrinterCondition{"cover", "open", "closed", "printer: cover open"},
                                            PrinterCondition{"jam", "on", "off", "printer: paper jam"},
                                            PrinterCondition{"load-error", "on", "off", "printer: load error"}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& param) {
+                           std::string name = param.param.name;
                            std::erase(name, '-');
                            return name;
                          });
