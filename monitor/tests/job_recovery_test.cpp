@@ -90,6 +90,7 @@ std::vector<int> TimesPrinted(const std::vector<std::vector<BYTE>>& pages, const
 struct DeviceFault {
   const char* name;
   std::vector<std::string> request;  // to the printer's control channel; empty: the printer is killed
+  const char* reason;                // what the monitor tells the spooler
 };
 
 class DeviceFaultAtPageThree : public JobRecovery, public ::testing::WithParamInterface<DeviceFault> {};
@@ -110,6 +111,9 @@ TEST_P(DeviceFaultAtPageThree, EveryPagePrintsAndOnlyThePagesThePrinterHeldCanCo
   } else {
     ASSERT_TRUE(PrinterControl(kPort, fault.request));
   }
+  // The fault stopped the document before the printer's clock moves on.
+  ASSERT_TRUE(WaitForCondition([&] { return MonitorLog().find(std::string("]Job Error:") + fault.reason) != std::string::npos; }, kLongWait))
+      << MonitorLog();
   ASSERT_TRUE(PrintToTheEnd(job)) << JobListLine(job) << "\n" << MonitorLog();
 
   std::vector<std::string> printed = PrintedPages(Out("printed1"));
@@ -127,12 +131,12 @@ TEST_P(DeviceFaultAtPageThree, EveryPagePrintsAndOnlyThePagesThePrinterHeldCanCo
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaultAtPageThree,
-                         ::testing::Values(DeviceFault{"NoAnswer", {"fault", "next", "1", "no-answer"}},
-                                           DeviceFault{"AnswerLaterThanTheTimeOut", {"fault", "next", "1", "delay", "7000"}},
-                                           DeviceFault{"ShortRead", {"fault", "next", "1", "short-read"}},
-                                           DeviceFault{"BadEcho", {"fault", "next", "1", "bad-echo"}},
-                                           DeviceFault{"ShortWrite", {"fault", "next", "1", "short-write"}},
-                                           DeviceFault{"PrinterKilledAndStartedAgain", {}}),
+                         ::testing::Values(DeviceFault{"NoAnswer", {"fault", "next", "1", "no-answer"}, "printer did not answer"},
+                                           DeviceFault{"AnswerLaterThanTheTimeOut", {"fault", "next", "1", "delay", "7000"}, "printer did not answer"},
+                                           DeviceFault{"ShortRead", {"fault", "next", "1", "short-read"}, "printer did not answer"},
+                                           DeviceFault{"BadEcho", {"fault", "next", "1", "bad-echo"}, "printer gave a malformed answer"},
+                                           DeviceFault{"ShortWrite", {"fault", "next", "1", "short-write"}, "printer did not answer"},
+                                           DeviceFault{"PrinterKilledAndStartedAgain", {}, "printer "}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(JobRecovery, AServiceKilledInTheMiddleOfAJobGoesOnAfterThePagesPrinted) {
