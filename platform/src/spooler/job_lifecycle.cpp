@@ -130,7 +130,7 @@ bool JobEndRunLocked(JobRecord& job, JobRunEnd end, bool keepPrinted, std::u16st
   // The monitor's reason for stopping, set with its error bit before it asked for a restart.
   const std::u16string monitorReason = (job.status & JOB_STATUS_ERROR) ? job.statusText : std::u16string();
   job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_RESTART | kMonitorSettableStatus);
-  job.ejected = end == JobRunEnd::kStopped || restart ? false : job.ejected;
+  if (end == JobRunEnd::kStopped || restart) job.ejected = false;
   bool retry = false;
   if (end == JobRunEnd::kStopped) {
     job.statusText.clear();
