@@ -64,12 +64,14 @@ class JobRecovery : public kelo::testing::PrintRoadTest {
     return job;
   }
 
-  // Lets the printer's clock run until the job is printed (printers keep printed jobs here).
+  // Lets the printer's clock run until the job is printed (printers keep printed jobs here)
+  // and the printer has printed and written out every page it took.
   bool PrintToTheEnd(DWORD job) {
     return WaitForCondition(
         [&] {
           PrinterControl(kPort, {"clock", "advance", "60000"});
-          return JobHas(job, [](const JobView& v) { return (v.status & JOB_STATUS_PRINTED) != 0; });
+          return JobHas(job, [](const JobView& v) { return (v.status & JOB_STATUS_PRINTED) != 0; }) &&
+                 PrinterValue(kPort, "queue_count") == "0" && PrinterValue(kPort, "pages_written") == PrinterValue(kPort, "pages_printed");
         },
         kLongWait);
   }
@@ -202,6 +204,7 @@ TEST_F(JobRecovery, ADamagedSpoolFileFailsItsJobWithItsReasonAndTheNextJobPrints
   EXPECT_EQ(cutView->statusText, "error: the job's data ends inside a page");
 
   // Nothing of the damaged jobs reached the printer; of the cut one, its whole page.
+  EXPECT_TRUE(WaitForCondition([&] { return PrinterValue(kPort, "pages_written") == "3"; }));
   const std::vector<std::string> printed = PrintedPages(Out("printed"));
   ASSERT_EQ(printed.size(), 3u);
   EXPECT_TRUE(printed[0] == Text(cutPages[0]));
@@ -229,6 +232,7 @@ TEST_F(JobRecovery, AJobThePrinterKeepsFailingIsHeldThenResumedOrCancelled) {
   ASSERT_EQ(Kelo({"job", "resume", std::to_string(job)}).exitCode, 0);
   ASSERT_TRUE(WaitForCondition([&] { return JobHas(job, [](const JobView& v) { return (v.status & JOB_STATUS_PRINTED) != 0; }); }, kLongWait))
       << JobListLine(job);
+  EXPECT_TRUE(WaitForCondition([&] { return PrinterValue(kPort, "pages_written") == "3"; }));
   const std::vector<std::string> printed = PrintedPages(Out("printed"));
   ASSERT_EQ(printed.size(), pages.size());
   for (size_t page = 0; page < pages.size(); ++page) EXPECT_TRUE(printed[page] == Text(pages[page])) << "page " << page + 1;
