@@ -12,6 +12,7 @@ namespace {
 
 constexpr char kJobHelp[] = R"(usage: kelo job list [PRINTER]
        kelo job cancel ID
+       kelo job resume ID
 
   list     one line per job, in queue order: id, printer, state, pages printed/total,
            document, and the status text the spooler or the monitor gave it.
@@ -19,6 +20,8 @@ constexpr char kJobHelp[] = R"(usage: kelo job list [PRINTER]
            out), printed, held (given up on), with error, paused and deleting added.
   cancel   cancels the job: a queued job goes at once; one being printed carries the
            deleting bit, which the language monitor watches, and goes when the port lets go.
+  resume   gives a held job (one the printer failed too often) another try, going on
+           after the pages printed; a paused job goes on.
 )";
 
 int Usage(const std::string& error) {
@@ -96,8 +99,9 @@ int ListMain(Args args) {
   return kExitOk;
 }
 
-int CancelMain(Args args) {
-  if (args.size() != 1) return Usage("cancel needs exactly one ID");
+// Carries out job control `command` (`verb` in messages) on the job named by the one argument.
+int ControlMain(Args args, DWORD command, const char* verb) {
+  if (args.size() != 1) return Usage(std::string(verb) + " needs exactly one ID");
   const std::string text(args[0]);
   char* end = nullptr;
   const unsigned long id = std::strtoul(text.c_str(), &end, 10);
@@ -108,12 +112,12 @@ int CancelMain(Args args) {
     if (!printer) continue;
     DWORD needed = 0;
     const bool here = !GetJobW(printer, static_cast<DWORD>(id), 1, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-    const BOOL cancelled = here && SetJobW(printer, static_cast<DWORD>(id), 0, nullptr, JOB_CONTROL_CANCEL);
+    const BOOL done = here && SetJobW(printer, static_cast<DWORD>(id), 0, nullptr, command);
     const DWORD error = GetLastError();
     ClosePrinter(printer);
     if (!here) continue;
-    if (cancelled) return kExitOk;
-    std::fprintf(stderr, "kelo job: cannot cancel job %lu: %s\n", id, SpoolErrorText(error).c_str());
+    if (done) return kExitOk;
+    std::fprintf(stderr, "kelo job: cannot %s job %lu: %s\n", verb, id, SpoolErrorText(error).c_str());
     return kExitFailure;
   }
   std::fprintf(stderr, "kelo job: there is no job %lu\n", id);
@@ -128,7 +132,8 @@ int JobMain(Args args) {
     return args.empty() ? kExitUsage : kExitOk;
   }
   if (args[0] == "list") return ListMain(args.subspan(1));
-  if (args[0] == "cancel") return CancelMain(args.subspan(1));
+  if (args[0] == "cancel") return ControlMain(args.subspan(1), JOB_CONTROL_CANCEL, "cancel");
+  if (args[0] == "resume") return ControlMain(args.subspan(1), JOB_CONTROL_RESUME, "resume");
   return Usage("unknown command '" + std::string(args[0]) + "'");
 }
 

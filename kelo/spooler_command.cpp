@@ -1,9 +1,12 @@
 // `kelo spooler`: the machine's print spooler service, in the foreground.
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kelo_platform.h"
+#include "options.h"
 #include "stop_signals.h"
 #include "subcommand.h"
 #include "wide_text.h"
@@ -11,25 +14,57 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kSpoolerHelp[] = R"(usage: kelo spooler
+constexpr char kSpoolerHelp[] = R"(usage: kelo spooler [--retry-delay SECONDS] [--retries N]
 
 Runs the print spooler service of the machine under $KELO_ROOT until SIGINT or SIGTERM.
 It reports itself as C:\Windows\System32\spoolsv.exe, loads the language monitor each
 printer's driver names (once), opens the printers' ports through it and sends every job that
 is ready to its printer's port, one job per printer at a time, in the order they came.
 A port that fails is tried again every second; the reason shows in `kelo job list`.
-Jobs being sent when it stops, or when it dies, are sent again from the start next time.
-One service runs per machine.
+A job the printer failed (it did not answer, or refused a page) is tried again after
+--retry-delay seconds (default 10), at most --retries times (default 3), then held with
+its reason until `kelo job resume ID` or `kelo job cancel ID`.
+A job being sent when the service stops or dies goes on after the pages the language monitor
+reported printed. One service runs per machine.
 )";
+
+constexpr KnownOption kSpoolerOptions[] = {{"retry-delay", true}, {"retries", true}};
+
+bool CountOption(const ParsedOptions& options, std::string_view name, DWORD max, DWORD& value) {
+  auto found = options.values.find(name);
+  if (found == options.values.end()) return true;
+  const std::string_view text = found->second;
+  DWORD parsed = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty() || parsed > max) {
+    std::fprintf(stderr, "kelo spooler: --%s must be 0 to %u\n", std::string(name).c_str(), static_cast<unsigned>(max));
+    return false;
+  }
+  value = parsed;
+  return true;
+}
 
 }  // namespace
 
 int SpoolerMain(Args args) {
-  if (!args.empty()) {
-    const bool help = args[0] == "--help" || args[0] == "help";
-    std::fputs(kSpoolerHelp, help ? stdout : stderr);
-    return help ? kExitOk : kExitUsage;
+  if (!args.empty() && (args[0] == "--help" || args[0] == "help")) {
+    std::fputs(kSpoolerHelp, stdout);
+    return kExitOk;
   }
+  ParsedOptions options;
+  std::string problem;
+  if (!OptionsParse(args, kSpoolerOptions, false, &options, &problem) || !options.words.empty()) {
+    std::fprintf(stderr, "kelo spooler: %s\n%s", problem.empty() ? "it takes no arguments" : problem.c_str(), kSpoolerHelp);
+    return kExitUsage;
+  }
+  DWORD retryDelay = 10;
+  DWORD retries = 3;
+  constexpr DWORD kRetryDelayMax = 86400;
+  constexpr DWORD kRetriesMax = 1000;
+  if (!CountOption(options, "retry-delay", kRetryDelayMax, retryDelay) || !CountOption(options, "retries", kRetriesMax, retries)) {
+    return kExitUsage;
+  }
+  KeloSpoolerServiceSetRetries(retryDelay, retries);
   // Before any thread starts, so that only the wait below takes the stop signals.
   if (!StopSignalsBlock()) {
     std::fprintf(stderr, "kelo spooler: cannot block the stop signals\n");

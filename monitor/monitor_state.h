@@ -2,6 +2,7 @@
 #pragma once
 
 #include "job/page_record.h"
+#include "protocol/device_packet.h"
 #include "win32.h"
 
 #define MONITOR_HANDLE_VALUE 1234
@@ -48,6 +49,15 @@ typedef struct _PortContext {
   // written by MyWritePort, read by the sender when it finds the queue empty.
   DWORD pageError;
   struct _PortContext* nextPort;  // the monitor's list of open ports (port_list.h)
+  // The printer's status as the page transfer last read it before a page (the sender marks
+  // it unread before each transfer); used to count the pages the printer has printed and to
+  // show why a page waits.
+  PrinterStatusRecord printerStatus;
+  // Pages of the job the printer has printed for certain: those of earlier runs, and the
+  // pages sent minus those the printer reported still holding.
+  DWORD pagesConfirmed;
+  // The printer fault shown as the job's status text (job_status.h), 0 for none.
+  DWORD faultShown;
 } PortContext;
 
 static_assert(offsetof(PortContext, jobInfo) % alignof(JOB_INFO_1W) == 0);

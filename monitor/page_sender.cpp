@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "job_status.h"
 #include "monitor_log.h"
 #include "page_queue.h"
 #include "page_transfer.h"
@@ -16,10 +17,26 @@ constexpr int kStatusTextMax = 256;
 
 void SenderErrorSet(PortContext* port) { std::atomic_ref<DWORD>(port->senderError).store(1); }
 
-JOB_INFO_1W* JobInfoRead(PortContext* port) {
-  DWORD needed = 0;
-  if (!GetJobW(port->printer, port->jobId, 1, port->jobInfo, sizeof port->jobInfo, &needed)) return NULL;
-  return reinterpret_cast<JOB_INFO_1W*>(port->jobInfo);
+// PrintStatus of a status record no exchange has filled in.
+constexpr DWORD kStatusUnread = 0xFFFFFFFF;
+
+// The printer's status came with this transfer: pages it no longer holds are printed.
+void PagesConfirmedUpdate(PortContext* port) {
+  if (port->printerStatus.PrintStatus == kStatusUnread) return;
+  const DWORD held = port->printerStatus.QueueCount;
+  const DWORD printed = port->pagesSent > held ? port->pagesSent - held : 0;
+  if (printed > port->pagesConfirmed) port->pagesConfirmed = printed;
+}
+
+// Why the page transfer failed, in the words the spooler shows.
+LPCWSTR TransferFailureText(LONG result) {
+  switch (result) {
+    case 0: return W("printer did not take the page");
+    case PRN_CMD_WRITE_FAILED: return W("printer did not take the status request");
+    case PRN_CMD_READ_FAILED: return W("printer did not answer");
+    case PRN_CMD_BAD_RESPONSE: return W("printer gave a malformed answer");
+    default: return W("printer could not be reached");
+  }
 }
 
 // The job's status text in the log's 8-bit characters, cut to fit `text`.
@@ -54,6 +71,7 @@ void JobProgressReport(PortContext* port) {
     return;
   }
   job->PagesPrinted = port->pagesSent;
+  JobPrinterFaultClear(port, job);
   if (SetJobW(port->printer, port->jobId, 1, port->jobInfo, JOB_CONTROL_SENT_TO_PRINTER)) {
     MonLog("Total:%d Printed:%d Status:%08x\n", static_cast<int>(job->TotalPages), static_cast<int>(port->pagesSent), job->Status);
   } else {
@@ -64,7 +82,9 @@ void JobProgressReport(PortContext* port) {
 // Sends one page, asking again every poll interval while the printer has no room for it.
 DWORD PageSend(PortContext* port, PageNode* page) {
   for (;;) {
+    port->printerStatus.PrintStatus = kStatusUnread;
     const LONG result = PageTransfer(port, page);
+    PagesConfirmedUpdate(port);
     MonLog("(th)SendToPrinter Ret:%d\n", static_cast<int>(result));
     if (result > 0) {
       PageNodeFree(page);
@@ -77,6 +97,7 @@ DWORD PageSend(PortContext* port, PageNode* page) {
       break;
     }
     if (result == PAGE_NOT_READY) {
+      JobPrinterFaultShow(port, &port->printerStatus);
       if (WaitForSingleObject(g_monitor.stopEvent, SENDER_POLL_MS) == WAIT_TIMEOUT) continue;
       PageNodeFree(page);
       ++port->pagesSent;
@@ -87,7 +108,11 @@ DWORD PageSend(PortContext* port, PageNode* page) {
     } else {
       MonLog("Unknown Error Ret:%d\n", static_cast<int>(result));
     }
-    break;
+    PageNodeFree(page);
+    SenderErrorSet(port);
+    // The spooler shows why and runs the job again after the pages printed.
+    JobFailureReport(port, TransferFailureText(result), TRUE);
+    return SENDER_FAILED;
   }
   PageNodeFree(page);
   SenderErrorSet(port);
@@ -109,6 +134,7 @@ DWORD WINAPI SendToPrinter(LPVOID parameter) {
       if (!port->pageError) return SENDER_DONE;
       MonLog("Page Error Stop\n");
       SenderErrorSet(port);
+      JobFailureReport(port, W("a page of the job is too large for the printer"), FALSE);
       return SENDER_FAILED;
     }
     const DWORD result = PageSend(port, page);

@@ -29,7 +29,7 @@ LONG PageTransferInTurn(PortContext* port, PageNode* page) {
   MonLog("One Page Send Size:%08x M1:%08x M2:%08x\n", PAGE_HEADER_SIZE + page->dataLength, header.Magic1, header.Magic2);
 
   const DWORD pageKinds = static_cast<DWORD>(header.PageKinds);
-  PrinterStatusRecord status;
+  PrinterStatusRecord& status = port->printerStatus;
   const LONG result = SendPrinterCmd(port->device, CMD_GET_PRN_STATUS, &pageKinds, sizeof pageKinds, &status, sizeof status);
   if (result <= 0) {
     MonLog("!!!! GetPrnStatus Error:%d\n", static_cast<int>(result));

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "device_lookup.h"
+#include "job_status.h"
 #include "monitor_entries.h"
 #include "monitor_log.h"
 #include "monitor_state.h"
@@ -122,8 +123,13 @@ BOOL WINAPI MyStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD
   port->headerFill = 0;
   port->senderError = 0;
   port->pageError = 0;
-  port->pagesSent = 0;  // the printed-page count the spooler sees is this document's
   port->jobId = JobId;
+  // A job the spooler runs again goes on after the pages it says were printed, and so does
+  // the count.
+  const JOB_INFO_1W* job = JobInfoRead(port);
+  port->pagesSent = job ? job->PagesPrinted : 0;
+  port->pagesConfirmed = port->pagesSent;
+  port->faultShown = 0;
 
   PrinterStatusRecord status;
   const LONG result = SendPrinterCmd(device, CMD_START_DOCUMENT, NULL, 0, &status, sizeof status);
@@ -156,6 +162,8 @@ BOOL WINAPI MyEndDocPort(HANDLE hPort) {
   MonLog("%s\n", "MyEndDocPort");
   auto* port = static_cast<PortContext*>(hPort);
   if (!port) return Fail(ERROR_INVALID_HANDLE);
+  // Bytes of a page record that never came whole: the job lacks a page.
+  const BOOL pageCut = port->device && (port->currentPage || port->headerFill > 0);
   PageStreamDiscard(port);
   if (port->portMonitorTable.pfnEndDocPort) {
     const BOOL ended = port->portMonitorTable.pfnEndDocPort(port->portMonitorHandle);
@@ -164,7 +172,11 @@ BOOL WINAPI MyEndDocPort(HANDLE hPort) {
   if (!port->device) return TRUE;  // no document of ours was started
 
   SenderFinish(port);
-  if (port->senderError == 0) {
+  if (pageCut && port->senderError == 0) {
+    MonLog("Page Cut Short\n");
+    JobFailureReport(port, W("the job's data ends inside a page"), FALSE);
+  }
+  if (port->senderError == 0 && !pageCut) {
     const BOOL ejected = SetJobW(port->printer, port->jobId, 0, NULL, JOB_CONTROL_LAST_PAGE_EJECTED);
     MonLog("SetJob Ret:%d Err:%d\n", ejected, static_cast<int>(GetLastError()));
   }

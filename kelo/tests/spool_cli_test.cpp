@@ -308,6 +308,26 @@ TEST_F(SpoolCommands, ADamagedRegistryFileIsNamedToThePerson) {
   EXPECT_NE(refused.err.find("cannot list the printers: the machine's registry file is damaged"), std::string::npos) << refused.err;
 }
 
+TEST_F(SpoolCommands, TheSpoolerAndJobCommandsRefuseWhatTheyCannotUse) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"spooler", "--retry-delay", "soon"}, "--retry-delay must be 0 to 86400"},
+      {{"spooler", "--retry-delay", "86401"}, "--retry-delay must be 0 to 86400"},
+      {{"spooler", "--retries", "-1"}, "--retries must be 0 to 1000"},
+      {{"spooler", "now"}, "it takes no arguments"},
+      {{"job", "resume"}, "resume needs exactly one ID"},
+      {{"job", "resume", "x1"}, "ID must be a job number"},
+  };
+  for (const auto& c : cases) {
+    const Result result = Run(c.args);
+    EXPECT_EQ(result.exitCode, 2) << c.said;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(SpoolCommands, TheSpoolerPrintsAndTheJobCommandsFollowAndCancel) {
   DriverInstall();
   ASSERT_EQ(Run({"printer", "add", "Shop Label", "--driver", "Test Driver", "--port", "USB001", "--keep-printed"}).exitCode, 0);
@@ -332,6 +352,9 @@ TEST_F(SpoolCommands, TheSpoolerPrintsAndTheJobCommandsFollowAndCancel) {
   const Result missing = Run({"job", "cancel", "99999"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("there is no job 99999"), std::string::npos);
+  const Result notThere = Run({"job", "resume", "99999"});
+  EXPECT_EQ(notThere.exitCode, 1);
+  EXPECT_NE(notThere.err.find("there is no job 99999"), std::string::npos);
 
   const Result second = Run({"spooler"});
   EXPECT_EQ(second.exitCode, 1);

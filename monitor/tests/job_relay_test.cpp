@@ -197,6 +197,46 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const ::testing::TestParamInfo<HoldCase>& param) { return std::string(param.param.name); });
 
+TEST_F(JobRelay, AJobWhosePageWaitsForAPrinterFaultShowsTheFaultUntilThePageGoes) {
+  const DWORD job = SpoolingJob();
+  ASSERT_NE(job, 0u);
+  ASSERT_NO_FATAL_FAILURE(DocumentOpen({}, job));
+  printer_->printer().SetCoverOpen(true);
+  ASSERT_TRUE(Write(PageRecord(4, 4, 1)));
+  JOB_INFO_1W info{};
+  ASSERT_TRUE(WaitFor([&] { return JobRead(job, &info) && info.pStatus; })) << LogText();
+  EXPECT_TRUE(std::u16string(info.pStatus) == u"printer: cover open");
+  EXPECT_TRUE(info.Status & JOB_STATUS_USER_INTERVENTION);
+  // Told once, however often the printer is asked.
+  ASSERT_TRUE(WaitLogged("PrintStatus:00000000 ", 3)) << LogText();
+  EXPECT_EQ(LogCount("Job Fault:"), 1) << LogText();
+
+  printer_->printer().SetCoverOpen(false);
+  ASSERT_TRUE(WaitLogged("Total:")) << LogText();
+  ASSERT_TRUE(JobRead(job, &info));
+  EXPECT_EQ(info.pStatus, nullptr);
+  EXPECT_EQ(info.Status & JOB_STATUS_USER_INTERVENTION, 0u);
+  EXPECT_EQ(info.PagesPrinted, 1u);
+  EXPECT_TRUE(table_->pfnEndDocPort(port_));
+}
+
+TEST_F(JobRelay, ADocumentOfAJobThatWentOnCountsFromThePagesPrintedBefore) {
+  const DWORD job = SpoolingJob();
+  ASSERT_NE(job, 0u);
+  // The spooler runs the job again after two printed pages, sending the third page on.
+  JOB_INFO_1W info{};
+  ASSERT_TRUE(JobRead(job, &info));
+  info.PagesPrinted = 2;
+  info.TotalPages = 3;
+  ASSERT_TRUE(SetJobW(spooling_, job, 1, reinterpret_cast<LPBYTE>(&info), 0));
+  ASSERT_NO_FATAL_FAILURE(DocumentOpen({}, job));
+  ASSERT_TRUE(Write(PageRecord(4, 4, 3)));
+  ASSERT_TRUE(WaitLogged("Total:3 Printed:3 ")) << LogText();
+  ASSERT_TRUE(JobRead(job, &info));
+  EXPECT_EQ(info.PagesPrinted, 3u);
+  EXPECT_TRUE(table_->pfnEndDocPort(port_));
+}
+
 TEST_F(JobRelay, APrinterHolding64PagesGetsTheNextOnlyOnceItHolds63) {
   kelo::sim::PrinterConfig config;
   config.pageLimit = 100;  // the printer would take more: the monitor holds the page
@@ -262,8 +302,10 @@ TEST_F(JobRelay, ADeletedJobStopsTheSenderWithinAPollAndLaterWritesFail) {
   // One poll may have been under way when the job was deleted; the next one sees it.
   EXPECT_LE(LogCount("PrintStatus:") - pollsBefore, 2) << LogText();
   EXPECT_TRUE(LogContains("(th)SendToPrinter Ret:-100")) << LogText();
-  // The job went from spooling (0x8) to spooling and deleting (0x4).
-  EXPECT_TRUE(Logged("SendToPrinter Status 8 -> 12 ()")) << LogText();
+  // The job went from spooling (0x8) to spooling with the printer's fault shown (0x400 user
+  // intervention), then to deleting (0x4) too.
+  EXPECT_TRUE(Logged("SendToPrinter Status 8 -> 1032 (printer: cover open)")) << LogText();
+  EXPECT_TRUE(Logged("SendToPrinter Status 1032 -> 1036 (printer: cover open)")) << LogText();
 
   DWORD written = 99;
   SetLastError(0);
@@ -285,6 +327,8 @@ struct DeviceFaultCase {
   Fault fault;
   LONG width, height;  // of the pages after the first
   const char* logged;
+  const char* reason;    // the status text the job gets
+  DWORD surelyPrinted;   // pages the printer's last status answer showed printed
 };
 
 void PrintTo(const DeviceFaultCase& c, std::ostream* out) { *out << c.name; }
@@ -302,12 +346,17 @@ TEST_P(DeviceFaults, FailTheDocumentAskForARestartAndTheNextDocumentStartsEmpty)
   JOB_INFO_1W info{};
   ASSERT_TRUE(JobRead(job, &info));
   EXPECT_EQ(info.PagesPrinted, 1u);
+  // The printer prints it before the fault comes.
+  clock_.Advance(kOnePagePrinted);
+  ASSERT_TRUE(WaitFor([&] { return printer_->printer().Snapshot().pagesPrinted == 1; }));
 
   std::string error;
   ASSERT_TRUE(printer_->faults().SetForCommand(c.cmd, c.fault, &error)) << error;
   ASSERT_TRUE(Write(PageRecord(c.width, c.height, 2, 1)));
   ASSERT_TRUE(Write(PageRecord(c.width, c.height, 3, 1)));
   ASSERT_TRUE(WaitLogged(c.logged)) << LogText();
+  // The spooler hears why, and from which page the job can go on, before the restart.
+  EXPECT_TRUE(WaitLogged(std::string("Job Error:") + c.reason + " Printed:" + std::to_string(c.surelyPrinted) + " Ret:1")) << LogText();
   // The spooler's next write fails, and the job is to be sent again from its start: the
   // spooler queues it afresh, with nothing printed.
   const auto more = PageRecord(4, 4, 4, 1);
@@ -334,9 +383,9 @@ TEST_P(DeviceFaults, FailTheDocumentAskForARestartAndTheNextDocumentStartsEmpty)
 INSTANTIATE_TEST_SUITE_P(
     OfThePrinter, DeviceFaults,
     ::testing::Values(DeviceFaultCase{"NoAnswerToTheStatus", CMD_GET_PRN_STATUS, Fault{FaultKind::kNoAnswer, std::nullopt}, 4, 4,
-                                      "Predicted Error -3 "},
+                                      "Predicted Error -3 ", "printer did not answer", 0},
                       DeviceFaultCase{"PageWritesStall", CMD_PRINT_PAGE, Fault{FaultKind::kShortWrite, 64}, 1200, 1800,
-                                      "Unknown Error Ret:0"}),
+                                      "Unknown Error Ret:0", "printer did not take the page", 1}),
     [](const ::testing::TestParamInfo<DeviceFaultCase>& param) { return std::string(param.param.name); });
 
 TEST_F(JobRelay, APageLongerThanThePrinterCanTakeFailsTheDocumentAfterThePagesBeforeIt) {
@@ -401,13 +450,21 @@ TEST_F(JobRelay, AShutdownWaitsForASenderInsideAnExchangeBeforeFreeingWhatItUses
   EXPECT_TRUE(table_->pfnEndDocPort(port_));
 }
 
-TEST_F(JobRelay, AHalfCollectedPageIsDroppedAtTheDocumentsEnd) {
-  ASSERT_NO_FATAL_FAILURE(DocumentOpen());
+TEST_F(JobRelay, AHalfCollectedPageIsDroppedAtTheDocumentsEndAndFailsTheJob) {
+  const DWORD job = QueuedJob();
+  ASSERT_NE(job, 0u);
+  ASSERT_NO_FATAL_FAILURE(DocumentOpen({}, job));
   const auto page = PageRecord(8, 8, 1);
   ASSERT_TRUE(Write(std::vector<BYTE>(page.begin(), page.begin() + PAGE_HEADER_SIZE + 10)));
   EXPECT_TRUE(table_->pfnEndDocPort(port_));
   EXPECT_TRUE(Logged("Data Exit!!!!!!!!")) << LogText();
   EXPECT_EQ(Received(), 0u);
+  // A job that lacks a page is not reported out: it is in error, saying why.
+  EXPECT_FALSE(LoggedStart("SetJob Ret:")) << LogText();
+  JOB_INFO_1W info{};
+  ASSERT_TRUE(JobRead(job, &info));
+  EXPECT_TRUE(info.Status & JOB_STATUS_ERROR);
+  EXPECT_TRUE(info.pStatus && std::u16string(info.pStatus) == u"the job's data ends inside a page");
   // The next document starts with a fresh header.
   ASSERT_TRUE(DocumentStart(port_));
   ASSERT_TRUE(Write(page));

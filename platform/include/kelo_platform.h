@@ -94,3 +94,8 @@ KELO_IMPORT void KeloSpoolerServiceStop(void);
 // Whether a spooler service runs on this machine root, in this process or another. FALSE
 // only when there certainly is none.
 KELO_IMPORT BOOL KeloSpoolerServiceRunning(void);
+
+// How a service started afterwards retries a job the language monitor stopped on a printer
+// fault: after `delaySeconds` (default 10), at most `retries` times (default 3), then the job
+// is held with its reason.
+KELO_IMPORT void KeloSpoolerServiceSetRetries(DWORD delaySeconds, DWORD retries);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -87,6 +88,15 @@ std::string ReadHostFile(const std::string& hostPath) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+bool WaitForCondition(const std::function<bool()>& condition, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 }  // namespace kelo::testing

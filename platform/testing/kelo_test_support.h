@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -66,5 +68,9 @@ void HostDescriptorClose(int descriptor);
 
 // Reads a whole host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& hostPath);
+
+// Polls `condition` until it holds; false when it did not within `bound`, which is generous:
+// a bound that runs out is a failure, never an expectation.
+bool WaitForCondition(const std::function<bool()>& condition, std::chrono::seconds bound = std::chrono::seconds(30));
 
 }  // namespace kelo::testing

@@ -54,6 +54,39 @@ TEST_F(JobsTest, WrittenDataIsInTheSpoolFileWhenWritePrinterReturns) {
   EXPECT_EQ(JobInfo(*ready).Status, 0u);
 }
 
+// The job's record file, "Key=Value" lines: the value of `key`, empty when it has none.
+std::string RecordValue(const std::string& record, const std::string& key) {
+  const size_t at = record.find("\n" + key + "=");
+  if (at == std::string::npos) return std::string();
+  const size_t start = at + key.size() + 2;
+  return record.substr(start, record.find('\n', start) - start);
+}
+
+TEST_F(JobsTest, ASpooledJobKeepsItsLengthChecksumAndWhereEachPageBegan) {
+  const DWORD job = DocumentStart();
+  ASSERT_NE(job, 0u);
+  const std::vector<std::string> pages = {"first page|", std::string("second\0page|", 12), "third"};
+  for (const auto& page : pages) {
+    ASSERT_TRUE(StartPagePrinter(printer_));
+    ASSERT_TRUE(Write(page.substr(0, 3)));
+    ASSERT_TRUE(Write(page.substr(3)));
+    ASSERT_TRUE(EndPagePrinter(printer_));
+  }
+  ASSERT_TRUE(EndDocPrinter(printer_));
+
+  // 64-bit FNV-1a, as published: offset basis 14695981039346656037, prime 1099511628211.
+  std::string data;
+  for (const auto& page : pages) data += page;
+  unsigned long long checksum = 14695981039346656037ull;
+  for (unsigned char byte : data) checksum = (checksum ^ byte) * 1099511628211ull;
+  char recordName[32];
+  std::snprintf(recordName, sizeof recordName, "%05u.SHD", static_cast<unsigned>(job));
+  const std::string record = ReadHostFile(HostPath(std::string("C:\\Windows\\System32\\spool\\PRINTERS\\") + recordName));
+  EXPECT_EQ(RecordValue(record, "SpoolBytes"), "28");
+  EXPECT_EQ(RecordValue(record, "SpoolChecksum"), std::to_string(checksum));
+  EXPECT_EQ(RecordValue(record, "PageOffsets"), "0 11 23");
+}
+
 TEST_F(JobsTest, GetJobDescribesTheJobInTheCallersBuffer) {
   ASSERT_NE(DocumentStart(u"Shipping labels"), 0u);
   for (int page = 0; page < 3; ++page) {

@@ -151,7 +151,7 @@ TEST_F(ServiceTest, RestartsAreBoundedAndAGivenUpJobStaysVisible) {
   MonitorFlag("always-restart", true);
   ServiceStart();
   const DWORD held = JobSubmit(printer_, "never gets through");
-  ASSERT_TRUE(WaitUntil([&] { return StatusText(held) == u"Held after 3 restarts"; })) << Status(held);
+  ASSERT_TRUE(WaitUntil([&] { return StatusText(held) == u"error: the job was restarted \u2014 held after 3 retries"; })) << Status(held);
   EXPECT_TRUE(Status(held) & JOB_STATUS_ERROR);
   EXPECT_EQ(Count(Line("start", held)), 4u);  // the first run and three restarts
 
@@ -199,7 +199,9 @@ TEST_F(ServiceTest, SigtermStopsTheServiceCleanlyAndKeepsTheJobForLater) {
   MonitorFlag("hold", true);
   ServiceStart(true);
   const std::string data = TestData(150000, 6);
-  const DWORD job = JobSubmit(printer_, data);
+  // No page marks: the test monitor reports every page printed at any document's end, so a
+  // job with marks would rightly go on after them; without, it goes again from its start.
+  const DWORD job = JobSubmit(printer_, data, 0);
   ASSERT_TRUE(WaitUntil([&] { return MonitorLogged(Line("start", job)); }));
   service_->Send(SIGTERM);
   ASSERT_TRUE(WaitUntil([&] { return service_->Output().find("spooler: stopping") != std::string::npos; }));

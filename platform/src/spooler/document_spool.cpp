@@ -9,6 +9,7 @@
 #include "spooler/print_database.h"
 #include "spooler/printer_store.h"
 #include "spooler/service_kick.h"
+#include "spooler/spool_checksum.h"
 #include "spooler/spool_result.h"
 #include "spooler/spooler_lock.h"
 #include "text/utf.h"
@@ -137,7 +138,7 @@ DWORD DocumentStartLocked(PrinterHandleObject& handle, const DocumentRequest& re
     SetLastError(ERROR_GEN_FAILURE);
     return 0;
   }
-  handle.document = SpoolingDocument{job.id, fd, RecordStamp(job.id), false};
+  handle.document = SpoolingDocument{job.id, fd, RecordStamp(job.id), false, 0, kSpoolChecksumStart};
   return job.id;
 }
 
@@ -153,6 +154,8 @@ BOOL DocumentPageStartLocked(PrinterHandleObject& handle) {
     return SpoolFail(ERROR_PRINT_CANCELLED);
   }
   ++job->totalPages;
+  // A restarted job resumes at the first page not printed, from here in the file.
+  job->pageOffsets.push_back(document.bytes);
   if (!JobWriteLocked(*job, false)) return SpoolFail(ERROR_GEN_FAILURE);
   document.recordSeen = RecordStamp(document.jobId);
   return TRUE;
@@ -174,6 +177,8 @@ BOOL DocumentWriteLocked(PrinterHandleObject& handle, const void* data, DWORD si
       *written = done;
       return SpoolFail(put < 0 ? ErrnoToWin32(errno) : ERROR_WRITE_FAULT);
     }
+    document.checksum = SpoolChecksumAdd(document.checksum, bytes + done, static_cast<size_t>(put));
+    document.bytes += static_cast<uint64_t>(put);
     done += static_cast<DWORD>(put);
   }
   *written = done;
@@ -198,6 +203,9 @@ BOOL DocumentEndLocked(PrinterHandleObject& handle) {
     }
     job->status &= ~JOB_STATUS_SPOOLING;
     job->writerProcess = 0;
+    job->spoolSealed = true;
+    job->spoolBytes = document.bytes;
+    job->spoolChecksum = document.checksum;
     if (!flushed || !JobWriteLocked(*job, true)) return SpoolFail(ERROR_WRITE_FAULT);
   }
   ServiceKick();

@@ -22,7 +22,21 @@ void JobRequeue(JobRecord& job) {
   job.statusText.clear();
 }
 
+std::u16string Number(DWORD value) { return Utf16FromUtf8(std::to_string(value)); }
+
+// Whether the run can go on after the printed pages: only where the spool file marks them.
+void ResumePointCheck(JobRecord& job) {
+  if (job.pageOffsets.empty()) job.pagesPrinted = 0;
+  if (job.pagesPrinted > job.pageOffsets.size()) job.pagesPrinted = static_cast<DWORD>(job.pageOffsets.size());
+}
+
 }  // namespace
+
+uint64_t JobResumeOffset(const JobRecord& job) {
+  if (job.pagesPrinted == 0 || job.pageOffsets.empty()) return 0;
+  if (job.pagesPrinted >= job.pageOffsets.size()) return UINT64_MAX;  // every page: only the preamble
+  return job.pageOffsets[job.pagesPrinted];
+}
 
 bool JobIsRunnable(const JobRecord& job) {
   constexpr DWORD kBusy = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_COMPLETE | JOB_STATUS_PRINTED |
@@ -51,6 +65,12 @@ DWORD JobControlLocked(JobRecord& job, DWORD command, bool keepPrinted, bool& ki
       break;
     case JOB_CONTROL_RESUME:
       job.status &= ~JOB_STATUS_PAUSED;
+      if (job.held) {
+        job.held = false;
+        job.restarts = 0;
+        job.status &= ~(JOB_STATUS_ERROR | kMonitorSettableStatus);
+        job.statusText.clear();
+      }
       kick = true;
       break;
     case JOB_CONTROL_CANCEL:
@@ -90,7 +110,7 @@ bool JobBeginRunLocked(JobRecord& job) {
   job.status &= ~(JOB_STATUS_ERROR | JOB_STATUS_COMPLETE | JOB_STATUS_PRINTED | JOB_STATUS_RESTART | kMonitorSettableStatus);
   job.status |= JOB_STATUS_PRINTING;
   job.ejected = false;
-  job.pagesPrinted = 0;
+  ResumePointCheck(job);
   job.statusText.clear();
   return JobWriteLocked(job, false);
 }
@@ -101,37 +121,46 @@ void JobMarkRetryingLocked(JobRecord& job, std::u16string_view reason) {
   JobWriteLocked(job, false);
 }
 
-void JobEndRunLocked(JobRecord& job, JobRunEnd end, bool keepPrinted, std::u16string_view reason) {
+bool JobEndRunLocked(JobRecord& job, JobRunEnd end, bool keepPrinted, std::u16string_view reason, const JobRetryPolicy& policy) {
   if (end == JobRunEnd::kDeleted || (job.status & JOB_STATUS_DELETING)) {
     JobRemoveLocked(job.id);
-    return;
+    return false;
   }
   const bool restart = end == JobRunEnd::kRestart || (job.status & JOB_STATUS_RESTART);
-  job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_RESTART);
+  // The monitor's reason for stopping, set with its error bit before it asked for a restart.
+  const std::u16string monitorReason = (job.status & JOB_STATUS_ERROR) ? job.statusText : std::u16string();
+  job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_RESTART | kMonitorSettableStatus);
+  if (end == JobRunEnd::kStopped || restart) job.ejected = false;
+  bool retry = false;
   if (end == JobRunEnd::kStopped) {
-    job.pagesPrinted = 0;
-    job.ejected = false;
     job.statusText.clear();
   } else if (end == JobRunEnd::kUnreadable) {
     job.held = true;
     job.status |= JOB_STATUS_ERROR;
     job.statusText = reason;
   } else if (restart) {
-    job.pagesPrinted = 0;
-    job.ejected = false;
-    job.statusText.clear();
-    if (++job.restarts > kMaxJobRestarts) {
+    const std::u16string why = monitorReason.empty() ? std::u16string(u"the job was restarted") : monitorReason;
+    if (++job.restarts > policy.retries) {
       job.held = true;
       job.status |= JOB_STATUS_ERROR;
-      job.statusText = u"Held after " + Utf16FromUtf8(std::to_string(kMaxJobRestarts)) + u" restarts";
+      job.statusText = u"error: " + why + u" \u2014 held after " + Number(policy.retries) + u" retries";
+    } else {
+      job.statusText = u"error: " + why + u" \u2014 retrying in " + Number(policy.delaySeconds) + u" s";
+      retry = true;
     }
   } else if (job.ejected) {
     JobFinishLocked(job, keepPrinted);
-    return;
+    return false;
+  } else if (!monitorReason.empty()) {
+    // The monitor failed the document without a restart: its data cannot print as it is.
+    job.held = true;
+    job.status |= JOB_STATUS_ERROR;
+    job.statusText = u"error: " + monitorReason;
   } else {
     job.status |= JOB_STATUS_COMPLETE;
   }
   JobWriteLocked(job, true);
+  return retry;
 }
 
 void JobRecoverLocked(JobRecord& job) {
@@ -140,8 +169,9 @@ void JobRecoverLocked(JobRecord& job) {
     JobRemoveLocked(job.id);
     return;
   }
-  job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_RESTART);
-  job.pagesPrinted = 0;
+  // The printed-page count is the monitor's last report: the pages before it went to the
+  // printer, which keeps them though the service died.
+  job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_RESTART | kMonitorSettableStatus);
   job.ejected = false;
   job.statusText.clear();
   JobWriteLocked(job, true);

@@ -45,6 +45,31 @@ std::optional<DWORD> Number(std::string_view text) {
   return value;
 }
 
+std::optional<uint64_t> Number64(std::string_view text) {
+  uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::string OffsetsText(const std::vector<uint64_t>& offsets) {
+  std::string text;
+  for (uint64_t offset : offsets) text += (text.empty() ? "" : " ") + std::to_string(offset);
+  return text;
+}
+
+bool OffsetsParse(std::string_view text, std::vector<uint64_t>& offsets) {
+  offsets.clear();
+  while (!text.empty()) {
+    const size_t space = text.find(' ');
+    auto value = Number64(text.substr(0, space));
+    if (!value || (!offsets.empty() && *value < offsets.back())) return false;
+    offsets.push_back(*value);
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+  }
+  return true;
+}
+
 std::string TimeText(const SYSTEMTIME& time) {
   const std::array<WORD, 8> parts = {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay,
                                      time.wHour, time.wMinute, time.wSecond,   time.wMilliseconds};
@@ -88,6 +113,11 @@ std::string JobRecordEncode(const JobRecord& job) {
   line("Restarts", std::to_string(job.restarts));
   line("Held", job.held ? "1" : "0");
   line("Ejected", job.ejected ? "1" : "0");
+  if (job.spoolSealed) {
+    line("SpoolBytes", std::to_string(job.spoolBytes));
+    line("SpoolChecksum", std::to_string(job.spoolChecksum));
+  }
+  line("PageOffsets", OffsetsText(job.pageOffsets));
   return text;
 }
 
@@ -140,6 +170,13 @@ bool JobRecordDecode(std::string_view text, JobRecord& job) {
     if (known) continue;
     if (key == "Submitted") {
       if (!TimeParse(value, job.submitted)) return false;
+    } else if (key == "SpoolBytes" || key == "SpoolChecksum") {
+      auto parsed = Number64(value);
+      if (!parsed) return false;
+      (key == "SpoolBytes" ? job.spoolBytes : job.spoolChecksum) = *parsed;
+      job.spoolSealed = true;
+    } else if (key == "PageOffsets") {
+      if (!OffsetsParse(value, job.pageOffsets)) return false;
     } else if (key == "Held" || key == "Ejected") {
       if (value != "0" && value != "1") return false;
       (key == "Held" ? job.held : job.ejected) = value == "1";

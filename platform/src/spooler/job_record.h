@@ -4,8 +4,10 @@
 // the first line, lacks the id or the printer, or carries a bad number is not a record.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win32/base.h"
 #include "win32/time.h"
@@ -29,6 +31,13 @@ struct JobRecord {
   DWORD restarts = 0;       // restarts used so far
   bool held = false;        // given up on; waits for a restart request or a cancel
   bool ejected = false;     // the language monitor reported the last page out during this run
+  // Set when spooling ended: the spool file's length and checksum (spool_checksum.h), which
+  // it must still have when it is sent.
+  bool spoolSealed = false;
+  uint64_t spoolBytes = 0;
+  uint64_t spoolChecksum = 0;
+  // Where in the spool file each page began (the length spooled at its StartPagePrinter).
+  std::vector<uint64_t> pageOffsets;
 };
 
 std::string JobRecordEncode(const JobRecord& job);

@@ -23,6 +23,8 @@ struct SpoolingDocument {
   int dataFd = -1;          // the job's spool file, open for appending
   uint64_t recordSeen = 0;  // identity of the record file when last read (inode and change time)
   bool cancelled = false;   // the job was cancelled while being spooled
+  uint64_t bytes = 0;       // spooled so far
+  uint64_t checksum = 0;    // of the bytes spooled so far (spool_checksum.h)
 };
 
 class PrinterHandleObject final : public KernelObject {

@@ -10,6 +10,7 @@
 #include "spooler/printer_store.h"
 #include "spooler/service/chunk_sizes.h"
 #include "spooler/service/usb_port_monitor.h"
+#include "spooler/spool_checksum.h"
 #include "spooler/spooler_lock.h"
 #include "text/utf.h"
 #include "win32/errors.h"
@@ -44,8 +45,8 @@ std::optional<JobRunner::PrinterView> JobRunner::PrinterLookup(const std::u16str
   return view;
 }
 
-JobRunner::JobRunner(std::u16string printer, MonitorHost& monitors, PortLocks& ports)
-    : printer_(std::move(printer)), monitors_(monitors), ports_(ports), thread_([this] { Run(); }) {}
+JobRunner::JobRunner(std::u16string printer, MonitorHost& monitors, PortLocks& ports, JobRetryPolicy policy)
+    : printer_(std::move(printer)), monitors_(monitors), ports_(ports), policy_(policy), thread_([this] { Run(); }) {}
 
 JobRunner::~JobRunner() {
   Stop();
@@ -113,8 +114,9 @@ JobRunner::Claim JobRunner::ClaimNext(PrinterView& printer, JobRecord& job) {
 }
 
 void JobRunner::RunJob(const PrinterView& printer, const JobRecord& job) {
-  std::lock_guard portGuard(ports_.For(printer.port));
+  std::unique_lock portGuard(ports_.For(printer.port));
   std::u16string problem;
+  bool retried = false;
   while (true) {
     problem.clear();
     if (PortOpen(printer, problem)) {
@@ -130,11 +132,16 @@ void JobRunner::RunJob(const PrinterView& printer, const JobRecord& job) {
       Settle(printer, job.id, *end, u"");
       return;
     }
+    retried = true;
   }
+  if (retried) RetryClear(job.id);
   problem.clear();
-  const JobRunEnd end = Feed(printer, job.id, problem);
+  const JobRunEnd end = Feed(printer, job, problem);
   port_.monitor->table->pfnEndDocPort(port_.handle);
-  Settle(printer, job.id, end, problem);
+  if (!Settle(printer, job.id, end, problem)) return;
+  // The printer had a fault: give it time before the job (and the queue behind it) goes on.
+  portGuard.unlock();
+  WaitStop(std::chrono::seconds(policy_.delaySeconds));
 }
 
 bool JobRunner::PortOpen(const PrinterView& printer, std::u16string& problem) {
@@ -165,26 +172,48 @@ void JobRunner::PortClose() {
   port_ = OpenPort{};
 }
 
-JobRunEnd JobRunner::Feed(const PrinterView& printer, DWORD jobId, std::u16string& problem) {
-  const int fd = open(JobDataHostPath(jobId).c_str(), O_RDONLY | O_CLOEXEC);
+JobRunEnd JobRunner::Feed(const PrinterView& printer, const JobRecord& job, std::u16string& problem) {
+  const int fd = open(JobDataHostPath(job.id).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     problem = u"The spool file of the job is missing";
     return JobRunEnd::kUnreadable;
   }
+  problem = SpoolFileDamage(job, fd);
+  if (!problem.empty()) {
+    close(fd);
+    return JobRunEnd::kUnreadable;
+  }
+  // A run that goes on after printed pages sends the preamble, then the pages not printed.
+  const uint64_t resume = JobResumeOffset(job);
+  JobRunEnd end = JobRunEnd::kSent;
+  if (resume > 0) {
+    end = FeedRange(printer, job.id, fd, 0, job.pageOffsets.front(), problem);
+    if (end == JobRunEnd::kSent && resume != UINT64_MAX) end = FeedRange(printer, job.id, fd, resume, UINT64_MAX, problem);
+  } else {
+    end = FeedRange(printer, job.id, fd, 0, UINT64_MAX, problem);
+  }
+  close(fd);
+  return end;
+}
+
+JobRunEnd JobRunner::FeedRange(const PrinterView& printer, DWORD jobId, int fd, uint64_t from, uint64_t to, std::u16string& problem) {
   ChunkSizes sizes(jobId);
   std::vector<uint8_t> buffer(kMaxChunkSize);
   bool retrying = false;
   JobRunEnd end = JobRunEnd::kSent;
-  while (!Interrupted(jobId, end)) {
+  uint64_t at = from;
+  while (at < to && !Interrupted(jobId, end)) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizes.Next(), to - at));
     ssize_t got;
     do {
-      got = read(fd, buffer.data(), sizes.Next());
+      got = pread(fd, buffer.data(), want, static_cast<off_t>(at));
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       if (got < 0) problem = u"The spool file of the job cannot be read";
       end = got == 0 ? JobRunEnd::kSent : JobRunEnd::kUnreadable;
       break;
     }
+    at += static_cast<uint64_t>(got);
     size_t offset = 0;
     while (offset < static_cast<size_t>(got)) {
       DWORD written = 0;
@@ -192,31 +221,26 @@ JobRunEnd JobRunner::Feed(const PrinterView& printer, DWORD jobId, std::u16strin
       SetLastError(ERROR_SUCCESS);
       if (port_.monitor->table->pfnWritePort(port_.handle, buffer.data() + offset, left, &written) && written > 0) {
         offset += std::min(written, left);
-        if (retrying) {
-          SpoolerLock lock(SpoolerLock::Mode::kExclusive);
-          if (auto job = JobReadLocked(jobId)) {
-            job->status &= ~JOB_STATUS_ERROR;
-            job->statusText.clear();
-            JobWriteLocked(*job, false);
-          }
-          retrying = false;
-        }
+        if (retrying) RetryClear(jobId);
+        retrying = false;
         continue;
       }
       const DWORD error = GetLastError();
-      if (Interrupted(jobId, end)) {
-        close(fd);
-        return end;
-      }
-      if (auto stop = RetryWait(jobId, WithError(u"The port " + printer.port + u" did not take the data", error))) {
-        close(fd);
-        return *stop;
-      }
+      if (Interrupted(jobId, end)) return end;
+      if (auto stop = RetryWait(jobId, WithError(u"The port " + printer.port + u" did not take the data", error))) return *stop;
       retrying = true;
     }
   }
-  close(fd);
   return end;
+}
+
+void JobRunner::RetryClear(DWORD jobId) {
+  SpoolerLock lock(SpoolerLock::Mode::kExclusive);
+  if (auto job = JobReadLocked(jobId)) {
+    job->status &= ~JOB_STATUS_ERROR;
+    job->statusText.clear();
+    JobWriteLocked(*job, false);
+  }
 }
 
 bool JobRunner::Interrupted(DWORD jobId, JobRunEnd& end) {
@@ -248,9 +272,10 @@ std::optional<JobRunEnd> JobRunner::RetryWait(DWORD jobId, std::u16string_view r
   return std::nullopt;
 }
 
-void JobRunner::Settle(const PrinterView& printer, DWORD jobId, JobRunEnd end, std::u16string_view reason) {
+bool JobRunner::Settle(const PrinterView& printer, DWORD jobId, JobRunEnd end, std::u16string_view reason) {
   SpoolerLock lock(SpoolerLock::Mode::kExclusive);
-  if (auto job = JobReadLocked(jobId)) JobEndRunLocked(*job, end, printer.keepPrinted, reason);
+  auto job = JobReadLocked(jobId);
+  return job && JobEndRunLocked(*job, end, printer.keepPrinted, reason, policy_);
 }
 
 }  // namespace kelo::platform

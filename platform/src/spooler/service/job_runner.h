@@ -3,7 +3,9 @@
 // job and stays open until the runner stops or the printer changes. Each job goes through
 // pfnStartDocPort, pfnWritePort in chunks of varying size, and pfnEndDocPort; a port that
 // fails is tried again every second, with the reason as the job's status text, until it
-// works, the job is cancelled or the service stops.
+// works, the job is cancelled or the service stops. A job the monitor restarts goes on after
+// its printed pages once the policy's delay has passed. A spool file that is not what was
+// spooled fails its job.
 #pragma once
 
 #include <atomic>
@@ -22,7 +24,7 @@ namespace kelo::platform {
 
 class JobRunner {
  public:
-  JobRunner(std::u16string printer, MonitorHost& monitors, PortLocks& ports);
+  JobRunner(std::u16string printer, MonitorHost& monitors, PortLocks& ports, JobRetryPolicy policy);
   // Stops the runner and waits for its thread.
   ~JobRunner();
   JobRunner(const JobRunner&) = delete;
@@ -64,13 +66,18 @@ class JobRunner {
   void RunJob(const PrinterView& printer, const JobRecord& job);
   bool PortOpen(const PrinterView& printer, std::u16string& problem);
   void PortClose();
-  JobRunEnd Feed(const PrinterView& printer, DWORD jobId, std::u16string& problem);
+  JobRunEnd Feed(const PrinterView& printer, const JobRecord& job, std::u16string& problem);
+  // Hands bytes [from, to) of the open spool file to the port; kSent when all went.
+  JobRunEnd FeedRange(const PrinterView& printer, DWORD jobId, int fd, uint64_t from, uint64_t to, std::u16string& problem);
+  // Ends the retrying state of a run that got going again.
+  static void RetryClear(DWORD jobId);
   // Whether the run must end before the next chunk, and how.
   bool Interrupted(DWORD jobId, JobRunEnd& end);
   // Shows the reason as the job's status and waits a retry interval. Nothing when the run
   // should try again; else how it ends (cancelled, or the runner stops).
   std::optional<JobRunEnd> RetryWait(DWORD jobId, std::u16string_view reason);
-  void Settle(const PrinterView& printer, DWORD jobId, JobRunEnd end, std::u16string_view reason);
+  // True when the job waits for a retry.
+  bool Settle(const PrinterView& printer, DWORD jobId, JobRunEnd end, std::u16string_view reason);
   // Waits until stopped or the time is up; true when stopped.
   bool WaitStop(std::chrono::milliseconds time);
   bool StopRequested();
@@ -78,6 +85,7 @@ class JobRunner {
   const std::u16string printer_;
   MonitorHost& monitors_;
   PortLocks& ports_;
+  const JobRetryPolicy policy_;
   OpenPort port_;
 
   std::mutex lock_;

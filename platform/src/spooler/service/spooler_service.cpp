@@ -120,7 +120,7 @@ void SpoolerService::Scan() {
   }
   for (const auto& printer : JobQueueScan()) {
     auto& runner = runners_[printer];
-    if (!runner) runner = std::make_unique<JobRunner>(printer, monitors_, ports_);
+    if (!runner) runner = std::make_unique<JobRunner>(printer, monitors_, ports_, policy_);
     runner->Wake();
   }
 }
@@ -131,6 +131,7 @@ namespace {
 
 std::mutex serviceLock;
 kelo::platform::SpoolerService* service = nullptr;
+kelo::platform::JobRetryPolicy retryPolicy;
 
 }  // namespace
 
@@ -142,7 +143,7 @@ KELO_IMPORT BOOL KeloSpoolerServiceStart(void) {
     SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
     return FALSE;
   }
-  auto* started = new kelo::platform::SpoolerService;
+  auto* started = new kelo::platform::SpoolerService(retryPolicy);
   if (!started->Start()) {
     const DWORD error = GetLastError();
     delete started;
@@ -151,6 +152,11 @@ KELO_IMPORT BOOL KeloSpoolerServiceStart(void) {
   }
   service = started;
   return TRUE;
+}
+
+KELO_IMPORT void KeloSpoolerServiceSetRetries(DWORD delaySeconds, DWORD retries) {
+  std::lock_guard guard(serviceLock);
+  retryPolicy = kelo::platform::JobRetryPolicy{delaySeconds, retries};
 }
 
 KELO_IMPORT void KeloSpoolerServiceStop(void) {

@@ -20,7 +20,7 @@ namespace kelo::platform {
 
 class SpoolerService {
  public:
-  SpoolerService() = default;
+  explicit SpoolerService(JobRetryPolicy policy) : policy_(policy) {}
   ~SpoolerService();
   SpoolerService(const SpoolerService&) = delete;
   SpoolerService& operator=(const SpoolerService&) = delete;
@@ -36,6 +36,7 @@ class SpoolerService {
   void Loop();
   void Scan();
 
+  const JobRetryPolicy policy_;
   MonitorHost monitors_;
   PortLocks ports_;
   std::map<std::u16string, std::unique_ptr<JobRunner>, RegistryNameLess> runners_;  // used by the loop thread only
