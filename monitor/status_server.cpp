@@ -109,10 +109,43 @@ DWORD WINAPI PeerWorkerThread(LPVOID argument) {
   }
   closesocket(connection->socket);
   CloseHandle(connection->event);
-  CloseHandle(connection->thread);
   free(connection);
   ClientCountChange(-1);
   return 0;
+}
+
+// The threads of the connection workers, held by the listener until they have ended. A worker
+// counts itself out a few instructions before its thread ends; only the end of the thread says
+// that it runs none of the monitor's code any more, and the spooler may unload the monitor as
+// soon as shutdown returns.
+typedef struct _WorkerThreads {
+  HANDLE handles[STATUS_CLIENTS_MAX];
+  DWORD count;
+} WorkerThreads;
+
+void WorkerThreadForget(WorkerThreads* workers, DWORD index) {
+  CloseHandle(workers->handles[index]);
+  workers->handles[index] = workers->handles[--workers->count];
+}
+
+// Lets go of the threads that have ended and makes room for one more. With every slot taken,
+// a worker no longer counted still holds one (ClientRoomLeft said there is room): it is ending.
+void WorkerThreadsRoomMake(WorkerThreads* workers) {
+  for (DWORD k = 0; k < workers->count;) {
+    if (WaitForSingleObject(workers->handles[k], 0) == WAIT_OBJECT_0) {
+      WorkerThreadForget(workers, k);
+    } else {
+      ++k;
+    }
+  }
+  if (workers->count < STATUS_CLIENTS_MAX) return;
+  const DWORD ended = WaitForMultipleObjects(workers->count, workers->handles, FALSE, INFINITE);
+  if (ended < WAIT_OBJECT_0 + workers->count) WorkerThreadForget(workers, ended - WAIT_OBJECT_0);
+}
+
+void WorkerThreadsJoin(WorkerThreads* workers) {
+  if (workers->count > 0) WaitForMultipleObjects(workers->count, workers->handles, TRUE, INFINITE);
+  while (workers->count > 0) WorkerThreadForget(workers, workers->count - 1);
 }
 
 // Whether another connection may have a worker; each costs a thread and descriptors.
@@ -127,8 +160,13 @@ BOOL ClientRoomLeft() {
 
 // Hands an accepted socket to a new worker, counted before it can run; the socket is closed
 // when no worker can be made for it or enough connections are served already.
-void PeerWorkerStart(SOCKET accepted) {
+void PeerWorkerStart(SOCKET accepted, WorkerThreads* workers) {
   if (!ClientRoomLeft()) {
+    closesocket(accepted);
+    return;
+  }
+  WorkerThreadsRoomMake(workers);
+  if (workers->count == STATUS_CLIENTS_MAX) {
     closesocket(accepted);
     return;
   }
@@ -144,6 +182,7 @@ void PeerWorkerStart(SOCKET accepted) {
     closesocket(accepted);
     return;
   }
+  workers->handles[workers->count++] = connection->thread;
   ClientCountChange(+1);
   ResumeThread(connection->thread);
 }
@@ -215,7 +254,7 @@ AcceptOutcome AcceptOne(SOCKET listener, LPFN_ACCEPTEX acceptEx, HANDLE acceptEv
 // Accepts connections until the stop event. A failed accept (out of descriptors or memory, say)
 // is tried again after a pause that doubles up to its maximum: the job relay never depends on
 // the status server, so the server must not stop the monitor when it cannot serve for a while.
-void AcceptLoop(SOCKET listener, LPFN_ACCEPTEX acceptEx, HANDLE acceptEvent) {
+void AcceptLoop(SOCKET listener, LPFN_ACCEPTEX acceptEx, HANDLE acceptEvent, WorkerThreads* workers) {
   DWORD retryMs = STATUS_ACCEPT_RETRY_FIRST_MS;
   for (;;) {
     SOCKET accepted = INVALID_SOCKET;
@@ -229,7 +268,7 @@ void AcceptLoop(SOCKET listener, LPFN_ACCEPTEX acceptEx, HANDLE acceptEvent) {
     }
     retryMs = STATUS_ACCEPT_RETRY_FIRST_MS;
     MonLog("New Client Connected\n");
-    PeerWorkerStart(accepted);
+    PeerWorkerStart(accepted, workers);
   }
 }
 
@@ -259,14 +298,15 @@ DWORD WINAPI StatusListenerThread(LPVOID) {
     closesocket(listener);
     return 0;
   }
+  WorkerThreads workers = {};
   HANDLE acceptEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
   if (acceptEvent) {
-    AcceptLoop(listener, acceptEx, acceptEvent);
+    AcceptLoop(listener, acceptEx, acceptEvent, &workers);
     CloseHandle(acceptEvent);
   }
   closesocket(listener);
   // Only MyShutdown sets the stop event: every worker sees it at its next wait, and the listener
-  // ends after the last of them.
-  WaitForSingleObject(g_monitor.allClientsGone, INFINITE);
+  // ends after the last of their threads.
+  WorkerThreadsJoin(&workers);
   return 0;
 }
