@@ -61,8 +61,8 @@ class DescriptorLimit {
   bool lowered_ = false;
 };
 
-// A TCP connection to 127.0.0.1:`port` on the host's own sockets, not the stand-in's; its
-// descriptor, or -1. For tests that load a server with many connections of their own.
+// A TCP connection to the machine's 127.0.0.1 (its own loopback address) at `port`, on the
+// host's own sockets, not the stand-in's; its descriptor, or -1. For tests that load a server with many connections of their own.
 int HostLoopbackConnect(unsigned short port);
 void HostDescriptorClose(int descriptor);
 
