@@ -110,7 +110,7 @@ TEST_F(StatusServerFlood, AFailedAcceptNeitherStopsPrintingNorTheServer) {
   const u_short statusPort = ListeningPort();
   {
     kelo::testing::DescriptorLimit limit(256);
-    ASSERT_TRUE(limit.lowered());
+    ASSERT_TRUE(limit.inForce());
     Flood(statusPort);
     ASSERT_TRUE(WaitFor([&] { return AcceptFailed(); })) << flood_.size() << " connections";
     for (int fd : flood_) kelo::testing::HostDescriptorClose(fd);

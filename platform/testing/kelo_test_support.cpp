@@ -54,9 +54,16 @@ DescriptorLimit::DescriptorLimit(unsigned headroom) {
   std::error_code error;
   const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd", error), std::filesystem::directory_iterator());
   if (error) return;
+  const auto wanted = static_cast<rlim_t>(open) + headroom;
+  // A limit already as tight serves as it is, with nothing to give back.
+  if (limit.rlim_cur <= wanted) {
+    inForce_ = true;
+    return;
+  }
   previous_ = limit.rlim_cur;
-  limit.rlim_cur = static_cast<rlim_t>(open) + headroom;
-  lowered_ = limit.rlim_cur < previous_ && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  limit.rlim_cur = wanted;
+  lowered_ = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  inForce_ = lowered_;
 }
 
 DescriptorLimit::~DescriptorLimit() {

@@ -44,9 +44,9 @@ class DebugCapture {
   std::vector<std::string> texts_;
 };
 
-// Lowers this process's limit of open descriptors to `headroom` above the number open now, so
-// that a test can run the process out of them with a few hundred sockets; the old limit comes
-// back when it goes.
+// Lowers this process's limit of open descriptors to `headroom` above the number open now
+// (a limit already at most that stays), so that a test can run the process out of them with a
+// few hundred sockets; a lowered limit comes back when it goes.
 class DescriptorLimit {
  public:
   explicit DescriptorLimit(unsigned headroom);
@@ -54,11 +54,13 @@ class DescriptorLimit {
   DescriptorLimit(const DescriptorLimit&) = delete;
   DescriptorLimit& operator=(const DescriptorLimit&) = delete;
 
-  bool lowered() const { return lowered_; }
+  // Whether the process now has at most `headroom` descriptors to spare.
+  bool inForce() const { return inForce_; }
 
  private:
   unsigned long long previous_ = 0;
   bool lowered_ = false;
+  bool inForce_ = false;
 };
 
 // A TCP connection to the machine's 127.0.0.1 (its own loopback address) at `port`, on the
