@@ -1,7 +1,5 @@
 // BitBlt and StretchBlt: a rectangle of one context's surface drawn into another's (or the
 // same one's), its colours translated from the source context's into the target's.
-#include <cstdlib>
-
 #include "engine/color_xlate.h"
 #include "engine/raster_op.h"
 #include "gdi/block_transfer.h"
