@@ -235,14 +235,14 @@ KELO_IMPORT int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInD
 KELO_IMPORT int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
 
 KELO_IMPORT HGDIOBJ WINAPI GetStockObject(int i);
-// Only stock brushes and pens can be selected; returns the object it replaced, or NULL.
+// Stock brushes and pens, and bitmaps into a memory context; returns the object it replaced, or NULL.
 KELO_IMPORT HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
 KELO_IMPORT COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF color);
 KELO_IMPORT COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF color);
 KELO_IMPORT COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
 KELO_IMPORT COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
 KELO_IMPORT int WINAPI SetBkMode(HDC hdc, int mode);
-// How StretchDIBits shrinks (BLACKONWHITE to HALFTONE); the engine samples the nearest pixel in every mode.
+// How StretchDIBits and StretchBlt shrink (BLACKONWHITE to HALFTONE); the engine samples the nearest pixel in every mode.
 KELO_IMPORT int WINAPI SetStretchBltMode(HDC hdc, int mode);
 
 KELO_IMPORT BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);

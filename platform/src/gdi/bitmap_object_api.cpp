@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/surface.h"
+#include "gdi/bitmap_selection.h"
 #include "gdi/stock_objects.h"
 #include "win32/errors.h"
 #include "win32/gdi_bitmap.h"
@@ -42,6 +43,8 @@ KELO_IMPORT int WINAPI GetObjectA(HGDIOBJ h, int c, LPVOID pv) { return BitmapDe
 
 KELO_IMPORT BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   if (StockObjectIndex(ho) >= 0) return TRUE;
+  // A bitmap selected into a memory context stays until the context lets it go.
+  if (BitmapSelectionHeld(static_cast<HBITMAP>(ho))) return FALSE;
   return EngineHandleRemoveAs<Surface>(ho) ? TRUE : FALSE;
 }
 

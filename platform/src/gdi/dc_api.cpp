@@ -1,6 +1,7 @@
-// The exported calls that open and close a device context on a printer, and GetDeviceCaps.
+// The exported calls that open a device context on a printer, close any context, and GetDeviceCaps.
 #include <vector>
 
+#include "gdi/bitmap_selection.h"
 #include "gdi/device_enable.h"
 #include "gdi/document.h"
 #include "gdi/printer_query.h"
@@ -76,12 +77,21 @@ KELO_IMPORT BOOL WINAPI DeleteDC(HDC hdc) {
   if (!dc) return FALSE;
   std::lock_guard guard(dc->lock);
   if (!dc->open) return TRUE;
+  dc->open = false;
+  if (!dc->driver) {
+    // A memory context lets its bitmap go and frees its own; a window's drawing stays with the window.
+    if (dc->initialBitmap) {
+      BitmapSelectionRelease(reinterpret_cast<HBITMAP>(dc->surface));
+      BitmapSelectionRelease(dc->initialBitmap);
+      EngineHandleRemoveAs<Surface>(dc->initialBitmap);
+    }
+    return TRUE;
+  }
   // A document still open is given up, as when the program ends without EndDoc.
   if (dc->inDocument) DocumentAbort(*dc);
   DeviceDisable(*dc);
   DriverLibraryRelease(dc->driver);
   ClosePrinter(dc->printer);
-  dc->open = false;
   return TRUE;
 }
 

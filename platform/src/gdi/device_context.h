@@ -1,5 +1,6 @@
-// Device contexts on printers (HDC): the driver's device and surface, the drawing state a
-// program sets, and the document being printed. Calls on one context run one at a time.
+// Device contexts (HDC): on a printer, the driver's device and surface and the document being
+// printed; in memory, the bitmap selected into it; on a window, the window's drawing. Each
+// holds the drawing state a program sets. Calls on one context run one at a time.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,9 @@ struct DeviceContext : EngineObject {
   bool open = false;  // until DeleteDC has taken it down
   HANDLE printer = nullptr;
   std::u16string printerName;
-  DriverLibrary* driver = nullptr;
+  DriverLibrary* driver = nullptr;  // none for a memory or window context
+  HWND window = nullptr;             // GetDC's window
+  HBITMAP initialBitmap = nullptr;   // a memory context's own 1x1 bitmap, selected until another is
   HDEV hdev = nullptr;
   std::shared_ptr<EngineDevice> device;
   DHPDEV pdev = nullptr;

@@ -4,10 +4,26 @@
 
 using namespace kelo::platform;
 
+namespace {
+
+// Documents are printed only on a printer's context, not on a memory or window one.
+template <typename F>
+int PrinterRun(HDC hdc, F&& work) {
+  return DeviceContextRun(hdc, SP_ERROR, [&](DeviceContext& dc) -> int {
+    if (!dc.driver) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return SP_ERROR;
+    }
+    return work(dc);
+  });
+}
+
+}  // namespace
+
 extern "C" {
 
 KELO_IMPORT int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
-  return DeviceContextRun(hdc, SP_ERROR, [&](DeviceContext& dc) {
+  return PrinterRun(hdc, [&](DeviceContext& dc) {
     if (!lpdi) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return SP_ERROR;
@@ -18,19 +34,19 @@ KELO_IMPORT int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
 }
 
 KELO_IMPORT int WINAPI StartPage(HDC hdc) {
-  return DeviceContextRun(hdc, SP_ERROR, [](DeviceContext& dc) { return DocumentPageStart(dc) ? 1 : SP_ERROR; });
+  return PrinterRun(hdc, [](DeviceContext& dc) { return DocumentPageStart(dc) ? 1 : SP_ERROR; });
 }
 
 KELO_IMPORT int WINAPI EndPage(HDC hdc) {
-  return DeviceContextRun(hdc, SP_ERROR, [](DeviceContext& dc) { return DocumentPageEnd(dc) ? 1 : SP_ERROR; });
+  return PrinterRun(hdc, [](DeviceContext& dc) { return DocumentPageEnd(dc) ? 1 : SP_ERROR; });
 }
 
 KELO_IMPORT int WINAPI EndDoc(HDC hdc) {
-  return DeviceContextRun(hdc, SP_ERROR, [](DeviceContext& dc) { return DocumentEnd(dc) ? 1 : SP_ERROR; });
+  return PrinterRun(hdc, [](DeviceContext& dc) { return DocumentEnd(dc) ? 1 : SP_ERROR; });
 }
 
 KELO_IMPORT int WINAPI AbortDoc(HDC hdc) {
-  return DeviceContextRun(hdc, SP_ERROR, [](DeviceContext& dc) { return DocumentAbort(dc) ? 1 : SP_ERROR; });
+  return PrinterRun(hdc, [](DeviceContext& dc) { return DocumentAbort(dc) ? 1 : SP_ERROR; });
 }
 
 }  // extern "C"

@@ -5,6 +5,13 @@ namespace {
 
 bool Hooked(const DrawTarget& target, FLONG hook) { return target.surface->hooks & hook; }
 
+// The driver's call when it hooked it; a memory or window context has no driver.
+template <typename F>
+F DriverCall(const DeviceContext& dc, const DrawTarget& target, ULONG index, FLONG hook) {
+  if (!dc.driver || !Hooked(target, hook)) return nullptr;
+  return dc.driver->Function<F>(index);
+}
+
 }  // namespace
 
 bool DrawTargetGet(const DeviceContext& dc, const RECTL& extent, DrawTarget* target) {
@@ -29,36 +36,36 @@ BRUSHOBJ BrushFromColor(const DeviceContext& dc, COLORREF color) {
 BOOL RouteBitBlt(const DeviceContext& dc, DrawTarget& target, SURFOBJ* source, XLATEOBJ* xlate, RECTL* rect, POINTL* sourcePoint,
                  BRUSHOBJ* brush, ROP4 rop4) {
   POINTL brushOrigin{0, 0};
-  auto call = dc.driver->Function<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
-  if (!call || !Hooked(target, HOOK_BITBLT)) call = EngBitBlt;
+  auto call = DriverCall<PFN_DrvBitBlt>(dc, target, INDEX_DrvBitBlt, HOOK_BITBLT);
+  if (!call) call = EngBitBlt;
   return call(target.Object(), source, nullptr, &target.clip, xlate, rect, sourcePoint, nullptr, brush, &brushOrigin, rop4);
 }
 
 BOOL RouteCopyBits(const DeviceContext& dc, DrawTarget& target, SURFOBJ* source, XLATEOBJ* xlate, RECTL* rect, POINTL* sourcePoint) {
-  auto call = dc.driver->Function<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
-  if (!call || !Hooked(target, HOOK_COPYBITS)) call = EngCopyBits;
+  auto call = DriverCall<PFN_DrvCopyBits>(dc, target, INDEX_DrvCopyBits, HOOK_COPYBITS);
+  if (!call) call = EngCopyBits;
   return call(target.Object(), source, &target.clip, xlate, rect, sourcePoint);
 }
 
 BOOL RouteStretchBlt(const DeviceContext& dc, DrawTarget& target, SURFOBJ* source, XLATEOBJ* xlate, RECTL* rect, RECTL* sourceRect,
                      ULONG mode) {
   POINTL halftoneOrigin{0, 0};
-  auto call = dc.driver->Function<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
-  if (!call || !Hooked(target, HOOK_STRETCHBLT)) call = EngStretchBlt;
+  auto call = DriverCall<PFN_DrvStretchBlt>(dc, target, INDEX_DrvStretchBlt, HOOK_STRETCHBLT);
+  if (!call) call = EngStretchBlt;
   return call(target.Object(), source, nullptr, &target.clip, xlate, nullptr, &halftoneOrigin, rect, sourceRect, nullptr, mode);
 }
 
 BOOL RouteLineTo(const DeviceContext& dc, DrawTarget& target, BRUSHOBJ* pen, POINTL from, POINTL to, RECTL* bounds, MIX mix) {
-  auto call = dc.driver->Function<PFN_DrvLineTo>(INDEX_DrvLineTo);
-  if (!call || !Hooked(target, HOOK_LINETO)) call = EngLineTo;
+  auto call = DriverCall<PFN_DrvLineTo>(dc, target, INDEX_DrvLineTo, HOOK_LINETO);
+  if (!call) call = EngLineTo;
   return call(target.Object(), &target.clip, pen, from.x, from.y, to.x, to.y, bounds, mix);
 }
 
 BOOL RouteTextOut(const DeviceContext& dc, DrawTarget& target, STROBJ* text, FONTOBJ* font, RECTL* opaqueRect, BRUSHOBJ* foreground,
                   BRUSHOBJ* opaque, MIX mix) {
   POINTL brushOrigin{0, 0};
-  auto call = dc.driver->Function<PFN_DrvTextOut>(INDEX_DrvTextOut);
-  if (!call || !Hooked(target, HOOK_TEXTOUT)) call = EngTextOut;
+  auto call = DriverCall<PFN_DrvTextOut>(dc, target, INDEX_DrvTextOut, HOOK_TEXTOUT);
+  if (!call) call = EngTextOut;
   return call(target.Object(), text, font, &target.clip, nullptr, opaqueRect, foreground, opaque, &brushOrigin, mix);
 }
 

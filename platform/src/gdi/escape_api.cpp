@@ -12,7 +12,7 @@ KELO_IMPORT int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInD
       SetLastError(ERROR_INVALID_PARAMETER);
       return -1;
     }
-    auto escape = dc.driver->Function<PFN_DrvEscape>(INDEX_DrvEscape);
+    auto escape = dc.driver ? dc.driver->Function<PFN_DrvEscape>(INDEX_DrvEscape) : nullptr;
     if (!escape) return 0;
     auto surface = DeviceContextSurface(dc);
     if (!surface) return -1;

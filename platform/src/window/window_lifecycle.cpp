@@ -1,6 +1,7 @@
 #include "window/window_lifecycle.h"
 
 #include "kernel/current_thread.h"
+#include "win32/gdi_bitmap.h"
 #include "window/message_dispatch.h"
 #include "window/message_queue.h"
 #include "window/window_class.h"
@@ -23,6 +24,7 @@ void DestroyTree(HWND hwnd, ThreadQueue& queue) {
   }
   WindowSend(hwnd, WM_NCDESTROY, 0, 0, true);
   QueueForgetWindow(queue, hwnd);
+  if (auto window = WindowFind(hwnd); window && window->drawing) DeleteObject(window->drawing);
   WindowRemove(hwnd);
 }
 

@@ -45,6 +45,7 @@ class Window : public KernelObject {
   HICON smallIcon = nullptr;
   bool destroying = false;
   bool needsPaint = false;
+  HBITMAP drawing = nullptr;  // what GetDC's contexts drew, from the first GetDC on
   WORD templateId = 0;  // the dialog resource a dialog was made from; 0 for an indirect template
   std::unique_ptr<ControlState> control;
 };

@@ -187,15 +187,34 @@ std::optional<paint::ElementKind> ElementOf(HWND hwnd, const RECT& origin) {
   return std::nullopt;  // a container (a page): its controls are drawn in its place
 }
 
+// What GetDC's contexts drew on the window, over its client area.
+std::optional<paint::Element> DrawingOf(HWND hwnd, const RECT& origin) {
+  HBITMAP drawing;
+  {
+    std::lock_guard guard(WindowLock());
+    auto window = WindowFind(hwnd);
+    if (!window || !window->drawing) return std::nullopt;
+    drawing = window->drawing;
+  }
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const POINT at = WindowClientOrigin(hwnd);
+  paint::StaticBitmap picture{{at.x - origin.left, at.y - origin.top, client.right, client.bottom}, 0, 0, {}};
+  if (!BitmapPixels(drawing, picture)) return std::nullopt;
+  return paint::Element{picture, {}};
+}
+
 // The shown descendants in drawing order; containers give their controls in their place.
 void Collect(HWND parent, const RECT& origin, std::vector<paint::Element>& elements) {
   for (HWND child : WindowChildren(parent)) {
     if (!WindowIsShown(child)) continue;
     if (auto kind = ElementOf(child, origin)) {
       paint::Element element{*kind, {}};
+      if (auto drawing = DrawingOf(child, origin)) element.children.push_back(std::move(*drawing));
       Collect(child, origin, element.children);
       elements.push_back(std::move(element));
     } else {
+      if (auto drawing = DrawingOf(child, origin)) elements.push_back(std::move(*drawing));
       Collect(child, origin, elements);
     }
   }
@@ -215,6 +234,7 @@ paint::Picture WindowSnapshot(HWND topLevel) {
   picture.frame.title = Utf8(ControlText(topLevel));
   picture.frame.active = GetActiveWindow() == topLevel || GetActiveWindow() == nullptr;
   picture.frame.closeButton = (style & WS_SYSMENU) != 0;
+  if (auto drawing = DrawingOf(topLevel, origin)) picture.elements.push_back(std::move(*drawing));
   Collect(topLevel, origin, picture.elements);
   return picture;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sample_sheet.h"
 #include "scripted_user.h"
 #include "window_test_ids.h"
 #include "window_thread.h"
@@ -11,16 +12,6 @@
 using namespace kelo::testing;
 
 namespace {
-
-INT_PTR CALLBACK PlainPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    const auto* description = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-    if (description->lParam) PostMessageW(GetParent(page), PSM_SETWIZBUTTONS, 0, PSWIZB_NEXT | PSWIZB_BACK);
-    return TRUE;
-  }
-  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) PropSheet_Changed(GetParent(page), page);
-  return FALSE;
-}
 
 INT_PTR CALLBACK ControlsSample(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
@@ -62,27 +53,6 @@ INT_PTR CALLBACK ControlsSample(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
-INT_PTR RunSheet(bool wizard) {
-  static PROPSHEETPAGEW pages[3];
-  const WORD templates[2][3] = {{IDD_PAGE_ONE, IDD_PAGE_TWO, IDD_PAGE_THREE}, {IDD_WIZARD_START, IDD_WIZARD_MIDDLE, IDD_WIZARD_END}};
-  for (int i = 0; i < 3; ++i) {
-    pages[i] = {};
-    pages[i].dwSize = sizeof pages[i];
-    pages[i].hInstance = GetModuleHandleW(nullptr);
-    pages[i].pszTemplate = MAKEINTRESOURCEW(templates[wizard][i]);
-    pages[i].pfnDlgProc = PlainPage;
-    pages[i].lParam = wizard;
-  }
-  PROPSHEETHEADERW header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE | (wizard ? PSH_WIZARD : PSH_PROPTITLE);
-  header.hInstance = GetModuleHandleW(nullptr);
-  header.pszCaption = wizard ? u"Veltrane Printer Setup" : u"RZ-T300";
-  header.nPages = 3;
-  header.ppsp = pages;
-  return PropertySheetW(&header);
-}
-
 bool Picture(const ScriptedUser& user, HWND window, const std::string& folder, const char* name) {
   const std::string path = folder + "/" + name;
   const bool written = user.TakePicture(window, path);
@@ -101,7 +71,7 @@ int main(int argc, char** argv) {
   ScriptedUser user;
   bool ok = true;
   {
-    WindowThread ui([] { return RunSheet(false); });
+    WindowThread ui([] { return SampleSheetRun(false); });
     HWND sheet = user.WaitForWindow(u"RZ-T300 Properties");
     ok = sheet && Picture(user, sheet, folder, "property_sheet.png") && ok;
     if (sheet) user.SelectTab(sheet, 1);
@@ -111,7 +81,7 @@ int main(int argc, char** argv) {
     ok = ui.Wait().has_value() && ok;
   }
   {
-    WindowThread ui([] { return RunSheet(true); });
+    WindowThread ui([] { return SampleSheetRun(true); });
     HWND wizard = user.WaitForWindow(u"Veltrane Printer Setup");
     if (wizard) user.Press(wizard, SheetButton::kNext);
     ok = wizard && Picture(user, wizard, folder, "wizard.png") && ok;

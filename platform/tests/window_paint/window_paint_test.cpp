@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "picture_compare.h"
 #include "sample_pictures.h"
 #include "window_paint/message_box_picture.h"
 #include "window_paint/window_picture.h"
@@ -218,11 +219,6 @@ TEST(WindowPaintTest, MessageBoxLaysOutIconTextAndButtons) {
   EXPECT_EQ(image.At(cancel.rect.x, cancel.rect.y + 5), 0x000000u);    // the default button's frame
 }
 
-// Pixels count as equal within this much per channel; this share of pixels may differ in
-// all, since the font on another machine may draw glyphs a little differently.
-constexpr int kChannelTolerance = 40;
-constexpr double kDifferingShare = 0.03;
-
 TEST(WindowPaintTest, MatchesTheReferencePicture) {
   const PictureImage image = PictureRender(samples::Reference());
   PictureImageWritePng(image, std::string(PAINT_OUTPUT_DIR) + "/reference_now.png");
@@ -230,17 +226,8 @@ TEST(WindowPaintTest, MatchesTheReferencePicture) {
   ASSERT_TRUE(reference);
   ASSERT_EQ(reference->width, image.width);
   ASSERT_EQ(reference->height, image.height);
-  size_t differing = 0;
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    for (int shift : {0, 8, 16}) {
-      const int a = static_cast<int>((image.pixels[i] >> shift) & 0xFF), b = static_cast<int>((reference->pixels[i] >> shift) & 0xFF);
-      if (std::abs(a - b) > kChannelTolerance) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  EXPECT_LE(static_cast<double>(differing), kDifferingShare * static_cast<double>(image.pixels.size()))
+  const size_t differing = kelo::testing::PixelsDiffering(image.pixels, reference->pixels, kelo::testing::kPictureChannelTolerance);
+  EXPECT_LE(static_cast<double>(differing), kelo::testing::kPictureDifferingShare * static_cast<double>(image.pixels.size()))
       << differing << " pixels differ; this machine's picture is " << PAINT_OUTPUT_DIR << "/reference_now.png";
 }
 

@@ -1,0 +1,67 @@
+// GetDC and ReleaseDC: a context drawing on a window. The window keeps what is drawn in a
+// bitmap of its client area's size when the first context is asked for, filled with the
+// dialog face; a picture of the window shows that bitmap over the window's client area.
+#include "engine/surface.h"
+#include "gdi/device_context.h"
+#include "win32/errors.h"
+#include "win32/gdi_bitmap.h"
+#include "window/window_object.h"
+#include "window_paint/classic_colors.h"
+
+using namespace kelo::platform;
+
+namespace {
+
+HBITMAP DrawingMake(const RECT& client) {
+  const LONG width = client.right > 0 ? client.right : 1;
+  const LONG height = client.bottom > 0 ? client.bottom : 1;
+  auto surface = SurfaceCreate({width, height}, 0, BMF_32BPP, BMF_NOZEROINIT, nullptr);
+  if (!surface) return nullptr;
+  const PixelView pixels = surface->Pixels();
+  for (LONG y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels.At(0, y));
+    for (LONG x = 0; x < width; ++x) row[x] = paint::kFace;
+  }
+  return reinterpret_cast<HBITMAP>(surface->obj.hsurf);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The screen itself is not drawn on: hWnd must be a window.
+KELO_IMPORT HDC WINAPI GetDC(HWND hWnd) {
+  RECT client{};
+  if (!hWnd || !GetClientRect(hWnd, &client)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  HBITMAP drawing;
+  {
+    std::lock_guard guard(window::WindowLock());
+    auto window = window::WindowGet(hWnd);
+    if (!window) return nullptr;
+    if (!window->drawing) window->drawing = DrawingMake(client);
+    drawing = window->drawing;
+  }
+  if (!drawing) return nullptr;
+  auto dc = std::make_shared<DeviceContext>();
+  dc->window = hWnd;
+  dc->surface = reinterpret_cast<HSURF>(drawing);
+  dc->deviceColors = ColorFormatBgr();
+  dc->open = true;
+  return static_cast<HDC>(EngineHandleInsert(dc));
+}
+
+// 1 when hDC was GetDC's context of hWnd, and is now closed; 0 otherwise.
+KELO_IMPORT int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
+  auto dc = DeviceContextGet(hDC);
+  if (!dc) return 0;
+  {
+    std::lock_guard guard(dc->lock);
+    if (!dc->open || !dc->window || dc->window != hWnd) return 0;
+  }
+  return DeleteDC(hDC) ? 1 : 0;
+}
+
+}  // extern "C"
