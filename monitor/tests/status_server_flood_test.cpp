@@ -9,14 +9,6 @@
 #include "protocol/peer_packet.h"
 #include "win32_sockets.h"
 
-// This program runs its process out of descriptors on purpose. On a type-cache miss the
-// undefined-behaviour checker probes an object's memory through a pipe, and with no descriptor
-// left it reports a live object as having an invalid vptr; so its vptr checks are suppressed in
-// this program alone (the address checker stays on, and every other test keeps them).
-extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_options() {
-  return "suppressions=" KELO_FLOOD_UBSAN_SUPPRESSIONS;
-}
-
 namespace {
 
 using namespace kelo::monitor::testing;
