@@ -3,6 +3,7 @@
 // Expected pixels are computed here from the documented rules, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -236,6 +237,139 @@ TEST(GdiBitmapTest, SelectedBitmapsAreHeldByTheirContext) {
   EXPECT_EQ(StartDocW(first, &document), SP_ERROR);
   EXPECT_TRUE(DeleteDC(first));
   EXPECT_EQ(BitBlt(first, 0, 0, 1, 1, nullptr, 0, 0, BLACKNESS), FALSE);
+}
+
+// A bitmap's pixels, read by copying it into a canvas of the same size.
+std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
+  DibCanvas canvas(width, height);
+  HDC source = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(source, bitmap);
+  EXPECT_TRUE(BitBlt(canvas.dc(), 0, 0, width, height, source, 0, 0, SRCCOPY));
+  SelectObject(source, previous);
+  DeleteDC(source);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(canvas.At(x, y) & 0xFFFFFF);
+  }
+  return pixels;
+}
+
+// A 3 x 2 picture of 4-bit palette indices, in either row order, and the colour each pixel
+// stands for, top row first.
+struct PalettePicture {
+  struct {
+    BITMAPINFOHEADER header{};
+    RGBQUAD colors[16]{};
+  } info;
+  std::vector<BYTE> rows;
+  std::vector<uint32_t> expected;
+
+  explicit PalettePicture(bool topDown) {
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = 3;
+    info.header.biHeight = topDown ? -2 : 2;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 4;
+    info.header.biCompression = BI_RGB;
+    info.header.biClrUsed = 6;
+    for (BYTE i = 0; i < 6; ++i) info.colors[i] = RGBQUAD{static_cast<BYTE>(40 * i), static_cast<BYTE>(200 - 30 * i), static_cast<BYTE>(7 * i), 0};
+    // Top row indices 1 2 3, bottom row 4 5 0; each row padded to 4 bytes.
+    const std::vector<BYTE> top = {0x12, 0x30, 0, 0};
+    const std::vector<BYTE> bottom = {0x45, 0x00, 0, 0};
+    rows = topDown ? top : bottom;
+    const std::vector<BYTE>& second = topDown ? bottom : top;
+    rows.insert(rows.end(), second.begin(), second.end());
+    for (int index : {1, 2, 3, 4, 5, 0}) {
+      const RGBQUAD& c = info.colors[index];
+      expected.push_back(static_cast<uint32_t>(c.rgbRed) << 16 | static_cast<uint32_t>(c.rgbGreen) << 8 | c.rgbBlue);
+    }
+  }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(&info); }
+};
+
+TEST(GdiBitmapTest, CreateDIBitmapTakesThePictureInEitherRowOrder) {
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    PalettePicture picture(topDown);
+    HBITMAP bitmap = CreateDIBitmap(nullptr, &picture.info.header, CBM_INIT, picture.rows.data(), picture.Info(), DIB_RGB_COLORS);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(PixelsOf(bitmap, 3, 2), picture.expected);
+    EXPECT_TRUE(DeleteObject(bitmap));
+  }
+}
+
+TEST(GdiBitmapTest, CreateDIBitmapPlacesASmallerPictureByItsFirstRow) {
+  const uint32_t black = 0;
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    PalettePicture picture(topDown);
+    BITMAPINFOHEADER larger = picture.info.header;
+    larger.biWidth = 4;
+    larger.biHeight = 3;
+    HBITMAP bitmap = CreateDIBitmap(nullptr, &larger, CBM_INIT, picture.rows.data(), picture.Info(), DIB_RGB_COLORS);
+    ASSERT_NE(bitmap, nullptr);
+    // Bottom-up rows start at the bottom edge, top-down rows at the top; the rest stays black.
+    const auto& e = picture.expected;
+    const std::vector<uint32_t> pictureRows = {e[0], e[1], e[2], black, e[3], e[4], e[5], black};
+    std::vector<uint32_t> want(4, black);
+    want.insert(topDown ? want.begin() : want.end(), pictureRows.begin(), pictureRows.end());
+    EXPECT_EQ(PixelsOf(bitmap, 4, 3), want);
+    EXPECT_TRUE(DeleteObject(bitmap));
+  }
+}
+
+TEST(GdiBitmapTest, CreateDIBitmapWithoutItsPictureIsBlackAndBadCallsAreRefused) {
+  PalettePicture picture(false);
+  HBITMAP blank = CreateDIBitmap(nullptr, &picture.info.header, 0, nullptr, nullptr, DIB_RGB_COLORS);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(PixelsOf(blank, 3, 2), std::vector<uint32_t>(6, 0));
+  EXPECT_TRUE(DeleteObject(blank));
+
+  EXPECT_EQ(CreateDIBitmap(nullptr, &picture.info.header, CBM_INIT, picture.rows.data(), picture.Info(), DIB_PAL_COLORS), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(CreateDIBitmap(nullptr, &picture.info.header, CBM_INIT, nullptr, picture.Info(), DIB_RGB_COLORS), nullptr);
+  EXPECT_EQ(CreateDIBitmap(nullptr, nullptr, 0, nullptr, nullptr, DIB_RGB_COLORS), nullptr);
+  PalettePicture compressed(false);
+  compressed.info.header.biCompression = BI_RLE4;
+  EXPECT_EQ(CreateDIBitmap(nullptr, &compressed.info.header, CBM_INIT, compressed.rows.data(), compressed.Info(), DIB_RGB_COLORS), nullptr);
+  PalettePicture wide(false);
+  wide.info.header.biWidth = 0;
+  EXPECT_EQ(CreateDIBitmap(nullptr, &wide.info.header, 0, nullptr, nullptr, DIB_RGB_COLORS), nullptr);
+}
+
+TEST(GdiBitmapTest, TheScreenIsADisplayContextOnTheDesktop) {
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  // A 96-dpi display of 1024 x 768 pixels: its millimetres follow from 25.4 mm an inch.
+  const struct {
+    int index;
+    int value;
+  } caps[] = {
+      {TECHNOLOGY, DT_RASDISPLAY}, {HORZRES, 1024}, {VERTRES, 768}, {LOGPIXELSX, 96}, {LOGPIXELSY, 96}, {BITSPIXEL, 32}, {PLANES, 1},
+      {HORZSIZE, static_cast<int>(std::lround(1024 * 25.4 / 96))}, {VERTSIZE, static_cast<int>(std::lround(768 * 25.4 / 96))},
+  };
+  HDC memory = CreateCompatibleDC(nullptr);
+  for (const auto& cap : caps) {
+    EXPECT_EQ(GetDeviceCaps(screen, cap.index), cap.value) << "index " << cap.index;
+    EXPECT_EQ(GetDeviceCaps(memory, cap.index), cap.value) << "memory context, index " << cap.index;
+  }
+
+  // What is drawn on the screen stays there for the next context.
+  DibCanvas canvas(2, 1);
+  canvas.Fill([](int x, int) { return x ? 0x123456u : 0xABCDEFu; });
+  ASSERT_TRUE(BitBlt(screen, 10, 20, 2, 1, canvas.dc(), 0, 0, SRCCOPY));
+  HDC again = GetDC(nullptr);
+  DibCanvas back(2, 1);
+  ASSERT_TRUE(BitBlt(back.dc(), 0, 0, 2, 1, again, 10, 20, SRCCOPY));
+  EXPECT_EQ(back.At(0, 0) & 0xFFFFFF, 0xABCDEFu);
+  EXPECT_EQ(back.At(1, 0) & 0xFFFFFF, 0x123456u);
+
+  // ReleaseDC(NULL) closes screen contexts only.
+  EXPECT_EQ(ReleaseDC(nullptr, memory), 0);
+  EXPECT_EQ(ReleaseDC(nullptr, again), 1);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 0);
+  EXPECT_TRUE(DeleteDC(memory));
 }
 
 }  // namespace

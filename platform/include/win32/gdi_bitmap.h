@@ -26,11 +26,17 @@ KELO_IMPORT HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 // A 32-bit BI_RGB bitmap whose rows the program writes through *ppvBits (bottom-up for a
 // positive biHeight); other depths and file mappings are not supported.
 KELO_IMPORT HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits, HANDLE hSection, DWORD offset);
+#define CBM_INIT 0x04L
+// A bitmap of pbmih's size; with CBM_INIT, pjBits as pbmi describes them (1 to 32 bits,
+// uncompressed) are copied in, else it starts black. DIB_PAL_COLORS is not supported.
+KELO_IMPORT HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const VOID* pjBits, const BITMAPINFO* pbmi,
+                                          UINT iUsage);
 KELO_IMPORT BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 // Scales by the nearest pixel in every stretch mode; negative extents mirror.
 KELO_IMPORT BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
                                    int hSrc, DWORD rop);
-// A context drawing on the window's client area; ReleaseDC closes it.
+// A context drawing on the window's client area, or on the screen for NULL (a 96-dpi, 32-bit
+// display of 1024 x 768, as GetDeviceCaps tells); ReleaseDC closes it.
 KELO_IMPORT HDC WINAPI GetDC(HWND hWnd);
 KELO_IMPORT int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 

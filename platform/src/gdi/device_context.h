@@ -1,5 +1,6 @@
 // Device contexts (HDC): on a printer, the driver's device and surface and the document being
-// printed; in memory, the bitmap selected into it; on a window, the window's drawing. Each
+// printed; in memory, the bitmap selected into it; on a window, the window's drawing; on the
+// screen, the desktop. Each
 // holds the drawing state a program sets. Calls on one context run one at a time.
 #pragma once
 
@@ -21,6 +22,7 @@ struct DeviceContext : EngineObject {
   std::u16string printerName;
   DriverLibrary* driver = nullptr;  // none for a memory or window context
   HWND window = nullptr;             // GetDC's window
+  bool screen = false;               // GetDC(NULL)'s context on the desktop
   HBITMAP initialBitmap = nullptr;   // a memory context's own 1x1 bitmap, selected until another is
   HDEV hdev = nullptr;
   std::shared_ptr<EngineDevice> device;

@@ -31,9 +31,8 @@ struct Channel {
   }
 };
 
-}  // namespace
-
-std::optional<DibPixels> DibDecode(std::span<const BYTE> packed) {
+// `rows` null: the rows follow the header and colours in `packed`.
+std::optional<DibPixels> Decode(std::span<const BYTE> packed, const std::span<const BYTE>* rows) {
   if (packed.size() < sizeof(BITMAPINFOHEADER)) return std::nullopt;
   const auto header = ReadAt<BITMAPINFOHEADER>(packed, 0);
   if (header.biSize < sizeof header || header.biSize > packed.size() || header.biPlanes != 1 || header.biWidth <= 0 ||
@@ -74,12 +73,13 @@ std::optional<DibPixels> DibDecode(std::span<const BYTE> packed) {
   out.width = header.biWidth;
   out.height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   const size_t stride = (static_cast<size_t>(out.width) * depth + 31) / 32 * 4;
-  if ((packed.size() - at) / stride < static_cast<size_t>(out.height)) return std::nullopt;
+  const std::span<const BYTE> lines = rows ? *rows : packed.subspan(at);
+  if (lines.size() / stride < static_cast<size_t>(out.height)) return std::nullopt;
   out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
 
   for (LONG row = 0; row < out.height; ++row) {
     const LONG sourceRow = header.biHeight > 0 ? out.height - 1 - row : row;
-    const BYTE* line = packed.data() + at + static_cast<size_t>(sourceRow) * stride;
+    const BYTE* line = lines.data() + static_cast<size_t>(sourceRow) * stride;
     uint32_t* target = out.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(out.width);
     for (LONG x = 0; x < out.width; ++x) {
       uint32_t color = 0;
@@ -101,5 +101,11 @@ std::optional<DibPixels> DibDecode(std::span<const BYTE> packed) {
   }
   return out;
 }
+
+}  // namespace
+
+std::optional<DibPixels> DibDecode(std::span<const BYTE> packed) { return Decode(packed, nullptr); }
+
+std::optional<DibPixels> DibDecodeParts(std::span<const BYTE> info, std::span<const BYTE> rows) { return Decode(info, &rows); }
 
 }  // namespace kelo::platform

@@ -23,5 +23,8 @@ struct DibPixels {
 // or masks). Nothing when the header is damaged, a table or row reaches past the end of
 // bytes, or the kind (compressed rows) is not taken.
 std::optional<DibPixels> DibDecode(std::span<const BYTE> packed);
+// The same for a picture held in two parts, as programs pass one: `info` with the header and
+// its masks or colour table, `rows` with the rows.
+std::optional<DibPixels> DibDecodeParts(std::span<const BYTE> info, std::span<const BYTE> rows);
 
 }  // namespace kelo::platform

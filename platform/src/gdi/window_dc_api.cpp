@@ -1,8 +1,10 @@
-// GetDC and ReleaseDC: a context drawing on a window. The window keeps what is drawn in a
-// bitmap of its client area's size when the first context is asked for, filled with the
-// dialog face; a picture of the window shows that bitmap over the window's client area.
+// GetDC and ReleaseDC: a context drawing on a window or on the screen. The window keeps what
+// is drawn in a bitmap of its client area's size when the first context is asked for, filled
+// with the dialog face; a picture of the window shows that bitmap over the window's client
+// area. The screen is the desktop bitmap, shown by nothing.
 #include "engine/surface.h"
 #include "gdi/device_context.h"
+#include "gdi/screen.h"
 #include "win32/errors.h"
 #include "win32/gdi_bitmap.h"
 #include "window/window_object.h"
@@ -25,14 +27,30 @@ HBITMAP DrawingMake(const RECT& client) {
   return reinterpret_cast<HBITMAP>(surface->obj.hsurf);
 }
 
+// A display context drawing on `bitmap`: the window's drawing, or the desktop for no window.
+HDC ContextOn(HBITMAP bitmap, HWND window) {
+  auto dc = std::make_shared<DeviceContext>();
+  dc->window = window;
+  dc->screen = window == nullptr;
+  dc->surface = reinterpret_cast<HSURF>(bitmap);
+  dc->deviceColors = ColorFormatBgr();
+  dc->gdiInfo = DisplayGdiInfo();
+  dc->open = true;
+  return static_cast<HDC>(EngineHandleInsert(dc));
+}
+
 }  // namespace
 
 extern "C" {
 
-// The screen itself is not drawn on: hWnd must be a window.
+// hWnd NULL gives a context on the desktop, which every caller shares.
 KELO_IMPORT HDC WINAPI GetDC(HWND hWnd) {
+  if (!hWnd) {
+    const HBITMAP desktop = ScreenBitmap();
+    return desktop ? ContextOn(desktop, nullptr) : nullptr;
+  }
   RECT client{};
-  if (!hWnd || !GetClientRect(hWnd, &client)) {
+  if (!GetClientRect(hWnd, &client)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
@@ -44,22 +62,18 @@ KELO_IMPORT HDC WINAPI GetDC(HWND hWnd) {
     if (!window->drawing) window->drawing = DrawingMake(client);
     drawing = window->drawing;
   }
-  if (!drawing) return nullptr;
-  auto dc = std::make_shared<DeviceContext>();
-  dc->window = hWnd;
-  dc->surface = reinterpret_cast<HSURF>(drawing);
-  dc->deviceColors = ColorFormatBgr();
-  dc->open = true;
-  return static_cast<HDC>(EngineHandleInsert(dc));
+  return drawing ? ContextOn(drawing, hWnd) : nullptr;
 }
 
-// 1 when hDC was GetDC's context of hWnd, and is now closed; 0 otherwise.
+// 1 when hDC was GetDC's context of hWnd (of the screen for NULL), and is now closed; 0
+// otherwise.
 KELO_IMPORT int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
   auto dc = DeviceContextGet(hDC);
   if (!dc) return 0;
   {
     std::lock_guard guard(dc->lock);
-    if (!dc->open || !dc->window || dc->window != hWnd) return 0;
+    const bool ours = hWnd ? dc->window == hWnd : dc->screen;
+    if (!dc->open || !ours) return 0;
   }
   return DeleteDC(hDC) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // Making dialogs from templates and running modal ones.
 #include <algorithm>
 
+#include "gdi/screen.h"
 #include "win32/controls.h"
 #include "window/builtin_classes.h"
 #include "window/dialog_state.h"
@@ -11,10 +12,6 @@
 
 namespace kelo::platform::window {
 namespace {
-
-// The screen of the headless system, for centring dialogs that have no owner.
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
 
 DWORD ExtendedStyleOf(const DialogTemplate& dialogTemplate) {
   DWORD exStyle = dialogTemplate.exStyle;

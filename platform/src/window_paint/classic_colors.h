@@ -21,5 +21,6 @@ inline constexpr uint32_t kInactiveCaption = 0x808080;
 inline constexpr uint32_t kInactiveCaptionEnd = 0xC0C0C0;
 inline constexpr uint32_t kCaptionText = 0xFFFFFF;
 inline constexpr uint32_t kInactiveCaptionText = 0xD4D0C8;
+inline constexpr uint32_t kDesktop = 0x3A6EA5;      // the screen behind every window
 
 }  // namespace kelo::platform::paint
