@@ -7,6 +7,11 @@ namespace {
 // Whether a page transfer is under way or waiting; the caller holds pageTurnLock.
 BOOL PageTurnTakenLocked() { return g_monitor.pagesWaiting > 0; }
 
+// Under the device lock.
+void TurnTold(BOOL afterPages) {
+  if (g_monitor.deviceTurnTaken) g_monitor.deviceTurnTaken(afterPages);
+}
+
 }  // namespace
 
 BOOL DeviceLockCreate() {
@@ -25,7 +30,10 @@ void DeviceLockClose() {
   g_monitor.noPageWaiting = NULL;
 }
 
-void DeviceLockTake() { WaitForSingleObject(g_monitor.deviceLock, INFINITE); }
+void DeviceLockTake() {
+  WaitForSingleObject(g_monitor.deviceLock, INFINITE);
+  TurnTold(FALSE);
+}
 
 void DeviceLockTakeAfterPages() {
   for (;;) {
@@ -34,7 +42,10 @@ void DeviceLockTakeAfterPages() {
     EnterCriticalSection(&g_monitor.pageTurnLock);
     const BOOL yield = PageTurnTakenLocked();
     LeaveCriticalSection(&g_monitor.pageTurnLock);
-    if (!yield) return;
+    if (!yield) {
+      TurnTold(TRUE);
+      return;
+    }
     ReleaseMutex(g_monitor.deviceLock);
   }
 }

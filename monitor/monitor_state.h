@@ -20,6 +20,9 @@ typedef struct _MonitorState {
   LONG clientCount;             // status-server connection workers running
   HANDLE allClientsGone;        // manual-reset; set while clientCount is 0
   DWORD peerIdleLimitMs;        // how long a status connection may wait for a request or a send
+  // Told of every turn at the device, under the device lock, with whether it was a status
+  // server's; null except in tests that check the turn order from the host's side.
+  void (*deviceTurnTaken)(BOOL afterPages);
 } MonitorState;
 
 extern MonitorState g_monitor;

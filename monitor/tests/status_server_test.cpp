@@ -247,9 +247,9 @@ LONG PagesWaiting() {
 }
 
 // Status requests that wait for the device while a page waits for it too come after the page:
-// the printer, whose clock stands still, holds the page in its queue, and every status it
-// answers to those requests already counts it. The test holds the device lock as an exchange
-// under way would, so that requests and page all wait for it.
+// the page's status exchange and its data take the device first, then each request. The test
+// holds the device lock as an exchange under way would, so that requests and page all wait
+// for it.
 TEST_F(PeerRelay, AWaitingPageGoesBeforeWaitingStatusRequests) {
   kelo::sim::VirtualPrinter* printer = PrinterPlug(1, "SIM001", kelo::monitor::testing::kMakerDescription, {}, &clock_);
   ASSERT_TRUE(printer);
@@ -266,6 +266,11 @@ TEST_F(PeerRelay, AWaitingPageGoesBeforeWaitingStatusRequests) {
   std::memset(PageNodeBytes(page) + PAGE_HEADER_SIZE, 0x33, header.DataLength);
 
   DeviceLockTake();
+  // The order of the turns at the device, seen from the host: the virtual printer serves each
+  // connection on a thread of its own, so its answers alone cannot show it.
+  static std::vector<BOOL> turns;
+  turns.clear();
+  g_monitor.deviceTurnTaken = [](BOOL afterPages) { turns.push_back(afterPages); };
   constexpr int kRequests = 7;  // with the page's own, as many hosts as the printer serves at once
   std::vector<LONG> results(kRequests, 0);
   std::vector<PrinterStatusRecord> answers(kRequests);
@@ -286,12 +291,15 @@ TEST_F(PeerRelay, AWaitingPageGoesBeforeWaitingStatusRequests) {
   sender.join();
   for (std::thread& request : requests) request.join();
 
+  g_monitor.deviceTurnTaken = nullptr;
+
   EXPECT_EQ(sent, 1);
   EXPECT_EQ(printer->printer().Snapshot().pagesReceived, 1u);
-  for (int i = 0; i < kRequests; ++i) {
-    EXPECT_EQ(results[i], PRN_CMD_SUCCESS) << i;
-    EXPECT_EQ(answers[i].QueueCount, 1u) << "request " << i << " went before the page";
-  }
+  for (int i = 0; i < kRequests; ++i) EXPECT_EQ(results[i], PRN_CMD_SUCCESS) << i;
+  // The page's status exchange and its data, then every request.
+  std::vector<BOOL> expected = {FALSE, FALSE};
+  expected.insert(expected.end(), kRequests, TRUE);
+  EXPECT_EQ(turns, expected);
   EXPECT_EQ(PagesWaiting(), 0);
   PageNodeFree(page);
   CloseHandle(port.ioEvent);
