@@ -17,8 +17,8 @@ namespace kelo::cli {
 // A form is looked up in the printer's form list, as the driver will look it up.
 bool PrintSettingsBuild(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error);
 
-// Selects the form `name` of the list (names compared exactly, as the driver does); false
-// with `error` naming the forms there are.
+// Selects the form `name` of the list (names compared exactly, as the driver does) by its
+// paper code, name and size; false with `error` naming the forms there are.
 bool PrintFormSelect(const FormList& forms, const std::string& name, DocumentSettings* settings, std::string* error);
 
 // The request's options set over a record of the model's defaults; false with `error` for
