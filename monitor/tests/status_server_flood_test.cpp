@@ -12,6 +12,7 @@
 namespace {
 
 using namespace kelo::monitor::testing;
+using kelo::testing::WaitForCondition;
 
 // A page record of a small picture whose data bytes follow `seed`.
 std::vector<BYTE> PageRecord(BYTE seed) {
@@ -98,13 +99,13 @@ TEST_F(StatusServerFlood, AFailedAcceptNeitherStopsPrintingNorTheServer) {
   kelo::sim::VirtualPrinter* printer = PrinterPlug(2, "SIM002");
   ASSERT_TRUE(printer);
   ASSERT_TRUE(Initialize());
-  ASSERT_TRUE(WaitFor([&] { return ListeningPort() != 0; }));
+  ASSERT_TRUE(WaitForCondition([&] { return ListeningPort() != 0; }));
   const u_short statusPort = ListeningPort();
   {
     kelo::testing::DescriptorLimit limit(256);
     ASSERT_TRUE(limit.inForce());
     Flood(statusPort);
-    ASSERT_TRUE(WaitFor([&] { return AcceptFailed(); })) << flood_.size() << " connections";
+    ASSERT_TRUE(WaitForCondition([&] { return AcceptFailed(); })) << flood_.size() << " connections";
     for (int fd : flood_) kelo::testing::HostDescriptorClose(fd);
     flood_.clear();
   }

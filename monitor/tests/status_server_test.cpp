@@ -278,10 +278,10 @@ TEST_F(PeerRelay, AWaitingPageGoesBeforeWaitingStatusRequests) {
     });
   }
   // Every request has the device open and heads for the lock before the page does.
-  EXPECT_TRUE(kelo::monitor::testing::WaitFor([&] { return printer->deviceCounters().openHosts.load() == 1 + kRequests; }));
+  EXPECT_TRUE(kelo::testing::WaitForCondition([&] { return printer->deviceCounters().openHosts.load() == 1 + kRequests; }));
   LONG sent = 0;
   std::thread sender([&] { sent = PageTransfer(&port, page); });
-  EXPECT_TRUE(kelo::monitor::testing::WaitFor([] { return PagesWaiting() == 1; }));
+  EXPECT_TRUE(kelo::testing::WaitForCondition([] { return PagesWaiting() == 1; }));
   DeviceLockRelease();
   sender.join();
   for (std::thread& request : requests) request.join();
@@ -500,7 +500,7 @@ TEST_F(StatusServer, ConnectionsBeyondTheCapAreClosedAtOnce) {
     ASSERT_NE(client, INVALID_SOCKET);
     clients.push_back(client);
   }
-  ASSERT_TRUE(kelo::monitor::testing::WaitFor([&] { return ClientCount() == 32; }));
+  ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return ClientCount() == 32; }));
   SOCKET extra = ConnectToListener();
   ASSERT_NE(extra, INVALID_SOCKET);
   EXPECT_TRUE(Exchange(extra, Request(0, 0, u"USB002", {}), 52).empty());
@@ -511,7 +511,7 @@ TEST_F(StatusServer, ConnectionsBeyondTheCapAreClosedAtOnce) {
 
   closesocket(clients.back());
   clients.pop_back();
-  ASSERT_TRUE(kelo::monitor::testing::WaitFor([&] { return ClientCount() == 31; }));
+  ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return ClientCount() == 31; }));
   SOCKET next = ConnectToListener();
   ASSERT_NE(next, INVALID_SOCKET);
   EXPECT_EQ(Exchange(next, Request(0, 0, u"USB002", {}), 52).size(), 52u);

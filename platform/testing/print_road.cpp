@@ -1,9 +1,6 @@
 #include "print_road.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,20 +11,11 @@ namespace {
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-std::string Narrow(LPCWSTR text) {
-  std::string narrow;
-  for (; text && *text; ++text) narrow += *text < 0x80 ? static_cast<char>(*text) : '?';
-  return narrow;
-}
-
 }  // namespace
 
 void PrintRoadTest::TearDown() {
   // The spooler first, so that no job is sent to a printer that is going.
-  for (auto pid = running_.rbegin(); pid != running_.rend(); ++pid) {
-    kill(*pid, SIGTERM);
-    waitpid(*pid, nullptr, 0);
-  }
+  for (auto pid = running_.rbegin(); pid != running_.rend(); ++pid) KeloStop(*pid);
   running_.clear();
   MachineTest::TearDown();
 }
@@ -41,10 +29,9 @@ pid_t PrintRoadTest::Start(const std::string& name, const std::vector<std::strin
   return pid;
 }
 
-void PrintRoadTest::End(pid_t pid, int signal) {
-  kill(pid, signal);
-  waitpid(pid, nullptr, 0);
+int PrintRoadTest::End(pid_t pid, int signal) {
   std::erase(running_, pid);
+  return KeloStop(pid, signal);
 }
 
 void PrintRoadTest::QueueAdd(int port, bool keepPrinted) {
@@ -96,39 +83,9 @@ pid_t PrintRoadTest::SpoolerStart(const std::vector<std::string>& options) {
   return Start("spooler", args);
 }
 
-DWORD PrintRoadTest::JobSpool(const std::vector<std::vector<BYTE>>& pages) {
-  std::u16string name = Wide(kPrinterName), document = u"Labels";
-  HANDLE queue = nullptr;
-  EXPECT_TRUE(OpenPrinterW(name.data(), &queue, nullptr));
-  if (!queue) return 0;
-  DOC_INFO_1W doc = {document.data(), nullptr, nullptr};
-  const DWORD job = StartDocPrinterW(queue, 1, reinterpret_cast<LPBYTE>(&doc));
-  EXPECT_NE(job, 0u);
-  for (const auto& page : pages) {
-    EXPECT_TRUE(StartPagePrinter(queue));
-    const DWORD head = std::min<DWORD>(128, static_cast<DWORD>(page.size()));
-    DWORD written = 0;
-    EXPECT_TRUE(WritePrinter(queue, const_cast<BYTE*>(page.data()), head, &written));
-    EXPECT_TRUE(WritePrinter(queue, const_cast<BYTE*>(page.data()) + head, static_cast<DWORD>(page.size()) - head, &written));
-    EXPECT_TRUE(EndPagePrinter(queue));
-  }
-  EXPECT_TRUE(EndDocPrinter(queue));
-  ClosePrinter(queue);
-  return job;
-}
+DWORD PrintRoadTest::JobSpool(const std::vector<std::vector<BYTE>>& pages) { return kelo::testing::JobSpool(Wide(kPrinterName), pages); }
 
-std::optional<JobView> PrintRoadTest::JobRead(DWORD job) {
-  std::u16string name = Wide(kPrinterName);
-  HANDLE queue = nullptr;
-  if (!OpenPrinterW(name.data(), &queue, nullptr)) return std::nullopt;
-  std::vector<BYTE> buffer(4096);
-  DWORD needed = 0;
-  const BOOL read = GetJobW(queue, job, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
-  ClosePrinter(queue);
-  if (!read) return std::nullopt;
-  const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-  return JobView{info->Status, info->PagesPrinted, info->TotalPages, Narrow(info->pStatus)};
-}
+std::optional<JobView> PrintRoadTest::JobRead(DWORD job) { return kelo::testing::JobRead(Wide(kPrinterName), job); }
 
 std::string PrintRoadTest::JobListLine(DWORD job) {
   const KeloResult listed = Kelo({"job", "list"});

@@ -8,6 +8,8 @@ namespace {
 using kelo::testing::DriverPage;
 using kelo::testing::DriverPagesParse;
 using kelo::testing::EngineDcTest;
+using kelo::testing::JobGet;
+using kelo::testing::JobInfo;
 using Calls = std::vector<std::string>;
 
 DOCINFOW Document(LPCWSTR name) {
