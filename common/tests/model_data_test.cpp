@@ -48,7 +48,7 @@ class ShippedDataFileTest : public kelo::testing::MachineTest {
 
 TEST_F(ShippedDataFileTest, DescribesAColourRasterPrinterAt300DotsPerInch) {
   EXPECT_STREQ(model_->deviceName, "RZ-T300");
-  EXPECT_EQ(model_->flags & (MODEL_FLAG_RASTER | MODEL_FLAG_COLOR), MODEL_FLAG_RASTER | MODEL_FLAG_COLOR);
+  EXPECT_EQ(model_->flags & (MODEL_FLAG_RASTER | MODEL_FLAG_COLOUR), MODEL_FLAG_RASTER | MODEL_FLAG_COLOUR);
   EXPECT_EQ(model_->flags & MODEL_FLAG_ROLL_PAPER, MODEL_FLAG_ROLL_PAPER);
   EXPECT_EQ(model_->rasterResolutionX, 300);
   EXPECT_EQ(model_->rasterResolutionY, 300);
@@ -56,7 +56,7 @@ TEST_F(ShippedDataFileTest, DescribesAColourRasterPrinterAt300DotsPerInch) {
   EXPECT_EQ(model_->maxQuality, 4);
   EXPECT_GT(model_->maxScale, 0);
   // Its own colour description, not the fallback that a missing one brings.
-  EXPECT_NE(model_->colorInfo.Cyan.Y, 0);
+  EXPECT_NE(model_->colourInfo.Cyan.Y, 0);
   EXPECT_EQ(model_->devPelsDpi, 300u);
 }
 

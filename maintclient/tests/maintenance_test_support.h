@@ -13,7 +13,7 @@
 
 #include "kelo_test_support.h"
 #include "peer_test_server.h"
-#include "tests/queue_fixture.h"
+#include "monitor/tests/queue_fixture.h"
 #include "win32.h"
 
 namespace kelo::maintclient::testing {

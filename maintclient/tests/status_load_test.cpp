@@ -15,8 +15,8 @@
 #include "keloremon.h"
 #include "peer_test_server.h"
 #include "print_job.h"
-#include "tests/monitor_test_support.h"
-#include "tests/page_records.h"
+#include "monitor/tests/monitor_test_support.h"
+#include "monitor/tests/page_records.h"
 
 namespace kelo::maintclient::testing {
 namespace {

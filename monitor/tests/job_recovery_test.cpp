@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "page_records.h"
-#include "print_road.h"
+#include "end_to_end_fixture.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ const std::vector<std::string> kTwoPagePrinter = {"--manual-clock", "--memory", 
 
 std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-class JobRecovery : public kelo::testing::PrintRoadTest {
+class JobRecovery : public kelo::testing::EndToEndTest {
  protected:
-  JobRecovery() : PrintRoadTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
+  JobRecovery() : EndToEndTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
 
   std::string Out(const std::string& name) const { return root() + "/" + name; }
 

@@ -41,9 +41,9 @@ class DibCanvas {
     const int row = topDown_ ? y : height_ - 1 - y;
     return static_cast<uint32_t*>(bits_)[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
   }
-  void Fill(const std::function<uint32_t(int, int)>& color) {
+  void Fill(const std::function<uint32_t(int, int)>& colour) {
     for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) At(x, y) = color(x, y);
+      for (int x = 0; x < width_; ++x) At(x, y) = colour(x, y);
     }
   }
   HDC dc() const { return dc_; }
@@ -61,14 +61,14 @@ class DibCanvas {
   void* bits_ = nullptr;
 };
 
-uint32_t SourceColor(int x, int y) { return static_cast<uint32_t>((x * 37 + 11) & 0xFF) << 16 | static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 | 0x5A; }
-constexpr uint32_t kTargetColor = 0x336699;
+uint32_t SourceColour(int x, int y) { return static_cast<uint32_t>((x * 37 + 11) & 0xFF) << 16 | static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 | 0x5A; }
+constexpr uint32_t kTargetColour = 0x336699;
 
 // Every target pixel against the expectation (nullopt: left as it was).
 void ExpectPixels(DibCanvas& target, const std::function<std::optional<uint32_t>(int, int)>& expected) {
   for (int y = 0; y < target.height(); ++y) {
     for (int x = 0; x < target.width(); ++x) {
-      const uint32_t want = expected(x, y).value_or(kTargetColor) & 0xFFFFFF;
+      const uint32_t want = expected(x, y).value_or(kTargetColour) & 0xFFFFFF;
       ASSERT_EQ(target.At(x, y) & 0xFFFFFF, want) << "pixel " << x << "," << y;
     }
   }
@@ -79,12 +79,12 @@ TEST(GdiBitmapTest, BitBltCopiesTheRectangleFromEitherRowOrder) {
     DibCanvas source(12, 9, sourceTopDown);
     DibCanvas target(10, 8);
     ASSERT_TRUE(source.bits() && target.bits());
-    source.Fill(SourceColor);
-    target.Fill([](int, int) { return kTargetColor; });
+    source.Fill(SourceColour);
+    target.Fill([](int, int) { return kTargetColour; });
     ASSERT_TRUE(BitBlt(target.dc(), 2, 1, 5, 4, source.dc(), 3, 2, SRCCOPY));
     ExpectPixels(target, [](int x, int y) -> std::optional<uint32_t> {
       if (x < 2 || x >= 7 || y < 1 || y >= 5) return std::nullopt;
-      return SourceColor(x - 2 + 3, y - 1 + 2);
+      return SourceColour(x - 2 + 3, y - 1 + 2);
     });
   }
 }
@@ -102,19 +102,19 @@ TEST(GdiBitmapTest, RasterOperationsCombineSourceAndTarget) {
   for (const auto& c : cases) {
     DibCanvas source(6, 6);
     DibCanvas target(6, 6);
-    source.Fill(SourceColor);
-    target.Fill([](int, int) { return kTargetColor; });
+    source.Fill(SourceColour);
+    target.Fill([](int, int) { return kTargetColour; });
     ASSERT_TRUE(BitBlt(target.dc(), 1, 1, 4, 4, source.dc(), 0, 0, c.rop)) << std::hex << c.rop;
     ExpectPixels(target, [&](int x, int y) -> std::optional<uint32_t> {
       if (x < 1 || x >= 5 || y < 1 || y >= 5) return std::nullopt;
-      return c.result(SourceColor(x - 1, y - 1), kTargetColor);
+      return c.result(SourceColour(x - 1, y - 1), kTargetColour);
     });
   }
 }
 
 TEST(GdiBitmapTest, PatternCopyFillsWithTheContextsBrush) {
   DibCanvas target(5, 5);
-  target.Fill([](int, int) { return kTargetColor; });
+  target.Fill([](int, int) { return kTargetColour; });
   SelectObject(target.dc(), GetStockObject(DC_BRUSH));
   SetDCBrushColor(target.dc(), RGB(0x12, 0x34, 0x56));
   ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 2, 5, nullptr, 0, 0, PATCOPY));
@@ -127,18 +127,18 @@ TEST(GdiBitmapTest, PatternCopyFillsWithTheContextsBrush) {
 TEST(GdiBitmapTest, BlitsAreClippedToBothBitmaps) {
   DibCanvas source(4, 4);
   DibCanvas target(6, 6);
-  source.Fill(SourceColor);
-  target.Fill([](int, int) { return kTargetColor; });
+  source.Fill(SourceColour);
+  target.Fill([](int, int) { return kTargetColour; });
   // Hangs off the target's top-left, and reads past the source's right and bottom.
   ASSERT_TRUE(BitBlt(target.dc(), -1, -1, 8, 8, source.dc(), 0, 0, SRCCOPY));
   ExpectPixels(target, [](int x, int y) -> std::optional<uint32_t> {
     const int sx = x + 1, sy = y + 1;
     if (sx >= 4 || sy >= 4) return std::nullopt;
-    return SourceColor(sx, sy);
+    return SourceColour(sx, sy);
   });
   // Nothing to draw is no error, and draws nothing.
   DibCanvas untouched(3, 3);
-  untouched.Fill([](int, int) { return kTargetColor; });
+  untouched.Fill([](int, int) { return kTargetColour; });
   EXPECT_TRUE(BitBlt(untouched.dc(), 0, 0, 0, 3, source.dc(), 0, 0, SRCCOPY));
   EXPECT_TRUE(StretchBlt(untouched.dc(), 0, 0, 3, 3, source.dc(), 0, 0, 0, 2, SRCCOPY));
   EXPECT_TRUE(BitBlt(untouched.dc(), 10, 10, 2, 2, source.dc(), 0, 0, SRCCOPY));
@@ -155,8 +155,8 @@ TEST(GdiBitmapTest, StretchBltTakesTheNearestSourcePixelAndMirrorsReversedExtent
   for (const auto& c : cases) {
     DibCanvas source(5, 4);
     DibCanvas target(12, 12);
-    source.Fill(SourceColor);
-    target.Fill([](int, int) { return kTargetColor; });
+    source.Fill(SourceColour);
+    target.Fill([](int, int) { return kTargetColour; });
     ASSERT_EQ(SetStretchBltMode(target.dc(), COLORONCOLOR), BLACKONWHITE);
     const int xDest = c.width < 0 ? 10 : 1, yDest = c.height < 0 ? 10 : 1;
     ASSERT_TRUE(StretchBlt(target.dc(), xDest, yDest, c.width, c.height, source.dc(), 0, 0, 5, 4, SRCCOPY));
@@ -167,7 +167,7 @@ TEST(GdiBitmapTest, StretchBltTakesTheNearestSourcePixelAndMirrorsReversedExtent
       int sx = Sampled(x - left, w, 5), sy = Sampled(y - top, h, 4);
       if (c.width < 0) sx = 4 - sx;
       if (c.height < 0) sy = 3 - sy;
-      return SourceColor(sx, sy);
+      return SourceColour(sx, sy);
     });
   }
 }

@@ -6,7 +6,7 @@
 #include "win32/errors.h"
 #include "win32/gdi_bitmap.h"
 #include "window/window_object.h"
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 
 using namespace kelo::platform;
 
@@ -48,7 +48,7 @@ KELO_IMPORT HDC WINAPI GetDC(HWND hWnd) {
   auto dc = std::make_shared<DeviceContext>();
   dc->window = hWnd;
   dc->surface = reinterpret_cast<HSURF>(drawing);
-  dc->deviceColors = ColorFormatBgr();
+  dc->deviceColours = ColourFormatBgr();
   dc->open = true;
   return static_cast<HDC>(EngineHandleInsert(dc));
 }

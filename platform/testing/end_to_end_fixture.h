@@ -17,16 +17,16 @@
 
 namespace kelo::testing {
 
-// The built files the road is made of.
-struct PrintRoadFiles {
+// The built files the machine runs.
+struct EndToEndFiles {
   std::string keloProgram;
   std::string monitorLibrary;  // kelomon
   std::string configLibrary;   // a printer interface driver the spooler accepts
 };
 
-class PrintRoadTest : public MachineTest {
+class EndToEndTest : public MachineTest {
  protected:
-  explicit PrintRoadTest(PrintRoadFiles files) : files_(std::move(files)) {}
+  explicit EndToEndTest(EndToEndFiles files) : files_(std::move(files)) {}
   void TearDown() override;
 
   static constexpr char kPrinterName[] = "Shop Label";
@@ -65,7 +65,7 @@ class PrintRoadTest : public MachineTest {
   std::string MonitorLog() const;
 
  private:
-  PrintRoadFiles files_;
+  EndToEndFiles files_;
   bool driverAdded_ = false;
   std::vector<pid_t> running_;
 };

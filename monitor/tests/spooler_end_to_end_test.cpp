@@ -1,4 +1,4 @@
-// The whole road: the spooler service loads kelomon as the language monitor of the printer's
+// End to end: the spooler service loads kelomon as the language monitor of the printer's
 // driver, opens its port and runs documents through it, and `kelo sim --port 2` is the
 // printer: it consents to each document's start and end, receives the job page by page and
 // keeps what it printed; a job cancelled while a page waits for the printer stops there.
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "page_records.h"
-#include "print_road.h"
+#include "end_to_end_fixture.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ using kelo::testing::WaitForCondition;
 
 constexpr int kPort = 2;
 
-class SpoolerRoad : public kelo::testing::PrintRoadTest {
+class SpoolerEndToEnd : public kelo::testing::EndToEndTest {
  protected:
-  SpoolerRoad() : PrintRoadTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
+  SpoolerEndToEnd() : EndToEndTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
 
   std::string Printed() const { return root() + "/printed"; }
 
@@ -33,7 +33,7 @@ class SpoolerRoad : public kelo::testing::PrintRoadTest {
   }
 };
 
-TEST_F(SpoolerRoad, TheServiceStartsAndEndsADocumentThroughKelomonWithThePrinter) {
+TEST_F(SpoolerEndToEnd, TheServiceStartsAndEndsADocumentThroughKelomonWithThePrinter) {
   ASSERT_NO_FATAL_FAILURE(QueueAdd(kPort, false));
   ASSERT_GT(PrinterStart(kPort, Printed()), 0);
   const pid_t spooler = SpoolerStart();
@@ -63,7 +63,7 @@ TEST_F(SpoolerRoad, TheServiceStartsAndEndsADocumentThroughKelomonWithThePrinter
   EXPECT_NE(MonitorLog().find("]MyShutdown\n"), std::string::npos) << MonitorLog();
 }
 
-TEST_F(SpoolerRoad, AJobReachesThePrinterPageByPageExactlyAsTheStreamHoldsIt) {
+TEST_F(SpoolerEndToEnd, AJobReachesThePrinterPageByPageExactlyAsTheStreamHoldsIt) {
   ASSERT_NO_FATAL_FAILURE(QueueAdd(kPort, true));
   ASSERT_GT(PrinterStart(kPort, Printed(), {"--speed", "60000"}), 0);
   ASSERT_GT(SpoolerStart(), 0);
@@ -88,7 +88,7 @@ TEST_F(SpoolerRoad, AJobReachesThePrinterPageByPageExactlyAsTheStreamHoldsIt) {
   EXPECT_NE(MonitorLog().find("]Total:4 Printed:4 Status:"), std::string::npos) << MonitorLog();
 }
 
-TEST_F(SpoolerRoad, AJobCancelledWhileAPageWaitsForThePrinterStopsThere) {
+TEST_F(SpoolerEndToEnd, AJobCancelledWhileAPageWaitsForThePrinterStopsThere) {
   ASSERT_NO_FATAL_FAILURE(QueueAdd(kPort, false));
   // Printing stands still, and the printer's memory holds four pages of 100 x 100 pixels
   // (30080 bytes each) but not five.

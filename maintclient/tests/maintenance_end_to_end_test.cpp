@@ -1,4 +1,4 @@
-// The whole road of a maintenance command: `kelo status` and `kelo clean` load keloremon,
+// End to end, a maintenance command: `kelo status` and `kelo clean` load keloremon,
 // which reaches the status server of kelomon inside the spooler service (`kelo spooler`),
 // which relays the commands to `kelo sim` on the printer's USB port.
 #include <chrono>
@@ -21,7 +21,7 @@ using kelo::testing::KeloStop;
 
 using kelo::testing::WaitForCondition;
 
-class MaintenanceRoad : public StatusPortTest {
+class MaintenanceEndToEnd : public StatusPortTest {
  protected:
   void TearDown() override {
     for (auto pid = processes_.rbegin(); pid != processes_.rend(); ++pid) KeloStop(*pid);
@@ -67,7 +67,7 @@ class MaintenanceRoad : public StatusPortTest {
   std::vector<pid_t> processes_;
 };
 
-TEST_F(MaintenanceRoad, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
+TEST_F(MaintenanceEndToEnd, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
   ASSERT_NO_FATAL_FAILURE(QueueInstall());
 
   // The printer's time moves only when the test says, so the cleaning ends when it is told.
@@ -107,7 +107,7 @@ TEST_F(MaintenanceRoad, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
 // Two machines on one host, each with its spooler service, monitor and printer on the same
 // USB port: each machine's status server listens on the first status port of its own
 // loopback, and each machine's commands reach only its own printer.
-TEST_F(MaintenanceRoad, TwoMachinesOnOneHostEachReachOnlyTheirOwnPrinter) {
+TEST_F(MaintenanceEndToEnd, TwoMachinesOnOneHostEachReachOnlyTheirOwnPrinter) {
   const std::string second = root() + "/second-machine";
   ASSERT_TRUE(std::filesystem::create_directory(second));
   const std::string machines[2] = {root(), second};

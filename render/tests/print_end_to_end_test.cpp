@@ -1,4 +1,4 @@
-// The whole road of a printed label: `kelo print` draws a picture through the application
+// End to end, a printed label: `kelo print` draws a picture through the application
 // side onto a printer of keloprn, the spooler service runs the job through kelomon, and the
 // virtual printer `kelo sim` keeps the bytes it received. The received page is checked
 // against the picture and the page rules.
@@ -17,7 +17,7 @@ namespace {
 
 using kelo::testing::WaitForCondition;
 
-class PrintRoad : public kelo::testing::MachineTest {
+class PrintEndToEnd : public kelo::testing::MachineTest {
  protected:
   void TearDown() override {
     for (pid_t pid : services_) kelo::testing::KeloStop(pid);
@@ -43,7 +43,7 @@ class PrintRoad : public kelo::testing::MachineTest {
   std::vector<pid_t> services_;
 };
 
-TEST_F(PrintRoad, APictureReachesThePrinterAsOnePageOfItsOwnPixels) {
+TEST_F(PrintEndToEnd, APictureReachesThePrinterAsOnePageOfItsOwnPixels) {
   const std::string printed = root() + "/printed";
   ASSERT_NO_FATAL_FAILURE(ServiceStart({"sim", "--quiet", "--port", "3", "--out", printed, "--control", root() + "/sim.control",
                                         "--speed", "60000"},
