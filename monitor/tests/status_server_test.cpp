@@ -11,6 +11,7 @@
 #include "device_lookup.h"
 #include "job/page_record.h"
 #include "kelosim/clock.h"
+#include "loopback_client.h"
 #include "monitor_log.h"
 #include "monitor_state.h"
 #include "monitor_test_support.h"
@@ -341,18 +342,6 @@ class StatusServer : public PrinterMachineTest {
     return count;
   }
 
-  static SOCKET Connect(u_short port) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    SOCKADDR_IN address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      closesocket(s);
-      return INVALID_SOCKET;
-    }
-    return s;
-  }
   // The port the listener bound, from its log line (waiting up to 10 s); 0 when none came.
   u_short ListeningPort() {
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -370,7 +359,7 @@ class StatusServer : public PrinterMachineTest {
     const u_short port = ListeningPort();
     if (port == 0) return INVALID_SOCKET;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-      SOCKET s = Connect(port);
+      SOCKET s = kelo::monitor::testing::LoopbackConnect(port);
       if (s != INVALID_SOCKET) return s;
       Sleep(10);
     }
@@ -408,7 +397,7 @@ TEST_F(StatusServer, WithTheFirstPortTakenItListensOnTheNextAndRelaysAfterTheEch
   // Another port of the range (the second, unless other programs hold more of them).
   EXPECT_GE(ListeningPort(), STATUS_PORT_FIRST + STATUS_PORT_STEP);
   EXPECT_EQ((ListeningPort() - STATUS_PORT_FIRST) % STATUS_PORT_STEP, 0);
-  EXPECT_EQ(Connect(STATUS_PORT_FIRST), INVALID_SOCKET);
+  EXPECT_EQ(kelo::monitor::testing::LoopbackConnect(STATUS_PORT_FIRST), INVALID_SOCKET);
 
   // The handshake's command is never sent to the printer.
   std::vector<BYTE> echo = Exchange(client, Request(CMD_PRN_HEAD_CLENING, 0, u"USB002", {}), 52);
