@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelo_process.h"
 #include "kelo_test_support.h"
 #include "model/installed_paper.h"
 #include "model/model_record.h"
@@ -122,8 +122,7 @@ class ModelDataGenTest : public kelo::testing::MachineTest {
     const std::string output = root() + "/out.dat";
     std::ofstream(source) << text;
     std::filesystem::remove(output);
-    const std::string command = std::string("\"") + KELO_MODEL_DATA_GEN + "\" \"" + source + "\" \"" + output + "\" 2>/dev/null";
-    const bool succeeded = std::system(command.c_str()) == 0;
+    const bool succeeded = kelo::testing::KeloRun(KELO_MODEL_DATA_GEN, {source, output}, root(), "", "generator").exitCode == 0;
     EXPECT_EQ(succeeded, std::filesystem::exists(output));
     return succeeded;
   }
