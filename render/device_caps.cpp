@@ -60,7 +60,7 @@ void GdiInfoFill(const PDEV* pdev, GDIINFO* info) {
   info->ptlPhysOffset.y = px(resolution, geometry->printableY);
   info->szlPhysSize.cx = px(resolution, geometry->paperWidth);
   info->szlPhysSize.cy = px(resolution, geometry->paperLength);
-  info->ciDevice = model->colorInfo;
+  info->ciDevice = model->colourInfo;
   info->ulDevicePelsDPI = model->devPelsDpi * scale / 100;
   info->ulPrimaryOrder = PRIMARY_ORDER_CBA;
   info->ulHTPatternSize = model->htPatternSize;
@@ -72,7 +72,7 @@ BOOL DevInfoFill(PDEV* pdev, DEVINFO* info) {
   memset(info, 0, sizeof *info);
   const DWORD flags = pdev->model->flags;
   info->flGraphicsCaps = GCAPS_ALTERNATEFILL | GCAPS_HORIZSTRIKE | GCAPS_VERTSTRIKE | GCAPS_VECTORFONT | GCAPS_HALFTONE;
-  if ((flags & MODEL_FLAG_COLOR) != 0) info->flGraphicsCaps |= GCAPS_OPAQUERECT;
+  if ((flags & MODEL_FLAG_COLOUR) != 0) info->flGraphicsCaps |= GCAPS_OPAQUERECT;
   if ((flags & MODEL_FLAG_BEZIERS) != 0) info->flGraphicsCaps |= GCAPS_BEZIERS;
   if ((flags & MODEL_FLAG_WINDING_FILL) != 0) info->flGraphicsCaps |= GCAPS_WINDINGFILL;
   info->iDitherFormat = BMF_24BPP;

@@ -18,7 +18,7 @@ void PdevReadPrinterValues(PDEV* pdev) {
   pdev->propertyFlags = PRINTER_PROP_DEFAULT;
   // Only raster models are enabled; a pen plotter would read its pen sets here instead.
   if ((pdev->model->flags & MODEL_FLAG_RASTER) != 0) {
-    ValueRead(pdev->printer, PRINTER_VALUE_COLOR_INFO, &pdev->model->colorInfo);
+    ValueRead(pdev->printer, PRINTER_VALUE_COLOUR_INFO, &pdev->model->colourInfo);
     ValueRead(pdev->printer, PRINTER_VALUE_DEV_PELS_DPI, &pdev->model->devPelsDpi);
     ValueRead(pdev->printer, PRINTER_VALUE_HT_PATTERN_SIZE, &pdev->model->htPatternSize);
   }

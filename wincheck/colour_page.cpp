@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/color_transform.h"
+#include "colour/colour_transform.h"
 #include "win32.h"
 
 namespace {
@@ -58,10 +58,10 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int i = 2; i < argc; ++i) {
     std::vector<BYTE> converted(page.size());
-    const int result = ColorTransform(converted.data(), page.data(), pixelCount, argv[i], 0);
+    const int result = ColourTransform(converted.data(), page.data(), pixelCount, argv[i], 0);
     const std::string output = std::string(argv[1]) + "\\" + FileName(argv[i]) + ".rgb";
-    if (result != COLOR_TRANSFORM_OK || !FileWrite(output, converted)) {
-      std::printf("colour_page: %s: %s\n", argv[i], result != COLOR_TRANSFORM_OK ? "no transform" : "output not written");
+    if (result != COLOUR_TRANSFORM_OK || !FileWrite(output, converted)) {
+      std::printf("colour_page: %s: %s\n", argv[i], result != COLOUR_TRANSFORM_OK ? "no transform" : "output not written");
       ++failures;
     }
   }

@@ -155,7 +155,7 @@ void Check(const DocumentSettings& out, DWORD result, const ModelRecord* model, 
   const DEVMODEW& dm = out.dmPublic;
   const DWORD complete = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE | DM_COPIES |
                          DM_YRESOLUTION | DM_PRINTQUALITY | DM_COLOR | DM_MEDIATYPE;
-  const DWORD reportable = complete | DM_FORMNAME | SETTINGS_COLOR_ADJ_REPAIRED;
+  const DWORD reportable = complete | DM_FORMNAME | SETTINGS_COLOUR_ADJ_REPAIRED;
   Require((dm.dmFields & complete) == complete && (result & ~reportable) == 0);
   Require(dm.dmSize == SETTINGS_PUBLIC_SIZE && dm.dmDriverExtra == SETTINGS_PRIVATE_SIZE);
   Require(dm.dmDeviceName[CCHDEVICENAME - 1] == 0 && dm.dmFormName[CCHFORMNAME - 1] == 0);
@@ -163,7 +163,7 @@ void Check(const DocumentSettings& out, DWORD result, const ModelRecord* model, 
   Require(dm.dmScale == 100 || (dm.dmScale >= 1 && dm.dmScale <= model->maxScale));
   Require(dm.dmCopies == 1 || (dm.dmCopies >= 1 && dm.dmCopies <= model->maxCopies));
   Require(dm.dmYResolution == 300 && dm.dmPrintQuality >= -4 && dm.dmPrintQuality <= -1);
-  Require((model->flags & MODEL_FLAG_COLOR) ? dm.dmColor == 1 || dm.dmColor == 2 : dm.dmColor == 1);
+  Require((model->flags & MODEL_FLAG_COLOUR) ? dm.dmColor == 1 || dm.dmColor == 2 : dm.dmColor == 1);
   Require(dm.dmMediaType >= 1 && dm.dmMediaType <= 11);
 
   if (dm.dmPaperSize == DMPAPER_USER) {
@@ -190,7 +190,7 @@ void Check(const DocumentSettings& out, DWORD result, const ModelRecord* model, 
 
   if (inputExtra == SETTINGS_PRIVATE_SIZE && out.PrivSignature == SETTINGS_PRIV_SIGNATURE &&
       out.PrivVersion == SETTINGS_PRIV_VERSION) {
-    const SettingsColorAdjustment& adjustment = out.ColorAdj;
+    const SettingsColourAdjustment& adjustment = out.ColorAdj;
     Require(out.PrivFlags <= 7 && adjustment.caSize == 24 && adjustment.caIlluminantIndex <= 8);
     for (WORD gamma : {adjustment.caRedGamma, adjustment.caGreenGamma, adjustment.caBlueGamma}) Require(gamma >= 1344 && gamma <= 65000);
     Require(adjustment.caReferenceBlack <= 4000 && adjustment.caReferenceWhite >= 6000 && adjustment.caReferenceWhite <= 10000);

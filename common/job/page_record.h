@@ -3,6 +3,10 @@
 // (the picture, top row first, red-green-blue, then padding to a multiple of 128). The
 // render driver writes it, the language monitor reads it and sends it to the printer
 // unchanged. All numbers are 32-bit little-endian.
+//
+// The virtual printer (sim/) reads this format with code of its own, kept apart on purpose:
+// two independent readings catch a mistake on either side. The page record test
+// TheVirtualPrintersOwnReadingAgrees ties the two together.
 #pragma once
 
 #include <bit>

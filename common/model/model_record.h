@@ -19,7 +19,7 @@
 
 // Flag bits of the record. Bits 2 and 6 belong to the render driver's drawing capabilities.
 #define MODEL_FLAG_RASTER 0x0001u      // raster device; clear: pen plotter
-#define MODEL_FLAG_COLOR 0x0002u       // colour capable
+#define MODEL_FLAG_COLOUR 0x0002u       // colour capable
 #define MODEL_FLAG_BEZIERS 0x0004u
 #define MODEL_FLAG_QUALITY_LOW 0x0008u // default print quality low
 #define MODEL_FLAG_WINDING_FILL 0x0040u
@@ -84,7 +84,7 @@ typedef struct _ModelRecord {
   WORD maxQuality;  // quality levels; 0: quality not offered
   LONG trayWidth;
   LONG trayLength;
-  COLORINFO colorInfo;
+  COLORINFO colourInfo;
   DWORD devPelsDpi;
   DWORD htPatternSize;
   ModelInitString initString;
@@ -103,7 +103,7 @@ static_assert(offsetof(ModelRecord, deviceLevel) == 84 && offsetof(ModelRecord, 
 static_assert(offsetof(ModelRecord, penCount) == 88 && offsetof(ModelRecord, maxCopies) == 90);
 static_assert(offsetof(ModelRecord, pointLimit) == 92 && offsetof(ModelRecord, maxQuality) == 94);
 static_assert(offsetof(ModelRecord, trayWidth) == 96 && offsetof(ModelRecord, trayLength) == 100);
-static_assert(offsetof(ModelRecord, colorInfo) == 104 && offsetof(ModelRecord, devPelsDpi) == 224);
+static_assert(offsetof(ModelRecord, colourInfo) == 104 && offsetof(ModelRecord, devPelsDpi) == 224);
 static_assert(offsetof(ModelRecord, htPatternSize) == 228 && offsetof(ModelRecord, initString) == 232);
 static_assert(sizeof(ModelForm) == MODEL_FORM_SIZE && offsetof(ModelForm, width) == 32);
 static_assert(offsetof(ModelForm, marginBottom) == 52);
@@ -129,4 +129,4 @@ SIZE_T ModelRecordSize(const ModelRecord* model);
 ModelRecord* ModelRecordCopy(const ModelRecord* model, void* buffer);
 
 // The device colour description used when the data file gives none.
-void ModelDefaultColorInfo(COLORINFO* colorInfo);
+void ModelDefaultColourInfo(COLORINFO* colourInfo);

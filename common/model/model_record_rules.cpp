@@ -15,7 +15,7 @@ constexpr WORD kMinPointLimit = 3;
 constexpr WORD kMaxQuality = 4;
 constexpr DWORD kMinDevPelsDpi = 30;
 constexpr DWORD kMaxPatternSize = 15;
-constexpr WORD kMaxPenColor = 10;
+constexpr WORD kMaxPenColour = 10;
 
 // Sums and differences of file values are taken in 64 bits; a result outside 32 bits is held
 // at the nearest end rather than wrapped.
@@ -86,14 +86,14 @@ BOOL PensCheck(ModelRecord* model) {
     return FALSE;
   }
   for (WORD i = 0; i < model->penCount; ++i) {
-    if (model->pens.entries[i] > kMaxPenColor) model->pens.entries[i] = 0;
+    if (model->pens.entries[i] > kMaxPenColour) model->pens.entries[i] = 0;
   }
   return TRUE;
 }
 
 }  // namespace
 
-void ModelDefaultColorInfo(COLORINFO* colorInfo) {
+void ModelDefaultColourInfo(COLORINFO* colourInfo) {
   // clang-format off
   static const COLORINFO kDefault = {
       {6380, 3350, 0},  // red x, y, Y
@@ -107,7 +107,7 @@ void ModelDefaultColorInfo(COLORINFO* colorInfo) {
       585, 120, 0, 0, 0, 10000,      // magenta and yellow in cyan, cyan and yellow in magenta, cyan and magenta in yellow
   };
   // clang-format on
-  *colorInfo = kDefault;
+  *colourInfo = kDefault;
 }
 
 BOOL ModelRecordApplyRules(ModelRecord* model) {
@@ -142,8 +142,8 @@ BOOL ModelRecordApplyRules(ModelRecord* model) {
     model->trayLength = 0;
   }
 
-  if (model->colorInfo.Cyan.Y == 0) {
-    ModelDefaultColorInfo(&model->colorInfo);
+  if (model->colourInfo.Cyan.Y == 0) {
+    ModelDefaultColourInfo(&model->colourInfo);
     model->devPelsDpi = 0;
   } else if (model->devPelsDpi < kMinDevPelsDpi || model->devPelsDpi > model->rasterResolutionX) {
     model->devPelsDpi = 0;
@@ -151,6 +151,6 @@ BOOL ModelRecordApplyRules(ModelRecord* model) {
   if (model->htPatternSize > kMaxPatternSize) model->htPatternSize = PatternSizeFor(model->rasterResolutionX);
 
   FormsCheck(model);
-  if (plotter) model->flags |= MODEL_FLAG_COLOR | MODEL_FLAG_PLOTTER;
+  if (plotter) model->flags |= MODEL_FLAG_COLOUR | MODEL_FLAG_PLOTTER;
   return PensCheck(model);
 }

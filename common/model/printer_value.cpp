@@ -38,7 +38,7 @@ BOOL PrinterValueMake(PrinterValueId id, DWORD penSet, DWORD penCount, PrinterVa
     value->size = static_cast<DWORD>(sizeof(WORD)) * penCount;
     return TRUE;
   }
-  if (id < PRINTER_VALUE_COLOR_INFO || id > PRINTER_VALUE_INDEX_PEN_DATA) return FALSE;
+  if (id < PRINTER_VALUE_COLOUR_INFO || id > PRINTER_VALUE_INDEX_PEN_DATA) return FALSE;
   lstrcpynW(value->name, kFixedValues[id].name, 16);
   value->size = kFixedValues[id].size;
   return TRUE;

@@ -47,7 +47,7 @@ void DefaultImage(DocumentSettings* out) {
   out->PrivSignature = SETTINGS_PRIV_SIGNATURE;
   out->PrivVersion = SETTINGS_PRIV_VERSION;
   out->PrivFlags = SETTINGS_PRIV_FILL_TRUETYPE;
-  SettingsColorAdjustmentDefault(&out->ColorAdj);
+  SettingsColourAdjustmentDefault(&out->ColorAdj);
 }
 
 // The model's second form is the default paper. With fewer than two forms there is no
@@ -84,7 +84,7 @@ void DefaultSettingsForModel(const ModelRecord* model, LPCWSTR name, DocumentSet
   if (model->maxQuality == 0) dm->dmFields &= ~static_cast<DWORD>(DM_PRINTQUALITY);
   if (model->flags & MODEL_FLAG_QUALITY_LOW) dm->dmPrintQuality = -2;
   // A model without colour is a raster one: loading gives every pen plotter the colour bit.
-  if ((model->flags & MODEL_FLAG_COLOR) == 0 && (model->flags & MODEL_FLAG_RASTER) != 0) {
+  if ((model->flags & MODEL_FLAG_COLOUR) == 0 && (model->flags & MODEL_FLAG_RASTER) != 0) {
     dm->dmFields &= ~static_cast<DWORD>(DM_COLOR);
     dm->dmColor = DMCOLOR_MONOCHROME;
   }

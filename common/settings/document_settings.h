@@ -27,11 +27,11 @@
 #define SETTINGS_DEFAULT_FORM_CODE 0x4001
 
 // The result bit of a merge that had to repair the colour adjustment.
-#define SETTINGS_COLOR_ADJ_REPAIRED 0x20000000u
+#define SETTINGS_COLOUR_ADJ_REPAIRED 0x20000000u
 
 // The halftone colour adjustment in GDI's layout (24 bytes). The record carries it as data
 // only; nothing here hands it to GDI.
-typedef COLORADJUSTMENT SettingsColorAdjustment;
+typedef COLORADJUSTMENT SettingsColourAdjustment;
 
 // The driver's block of the private part (596 bytes): what the first settings file stores.
 typedef struct _KeloprnExtT {
@@ -62,7 +62,7 @@ typedef struct _DocumentSettings {
   DWORD PrivSignature;
   DWORD PrivVersion;
   DWORD PrivFlags;
-  SettingsColorAdjustment ColorAdj;
+  SettingsColourAdjustment ColorAdj;
   BYTE reserved[156];
 } DocumentSettings;
 
@@ -72,8 +72,8 @@ typedef struct _SettingsPaper {
   RECTL imageableArea;
 } SettingsPaper;
 
-static_assert(sizeof(SettingsColorAdjustment) == 24 && offsetof(SettingsColorAdjustment, caReferenceWhite) == 14);
-static_assert(offsetof(SettingsColorAdjustment, caContrast) == 16 && offsetof(SettingsColorAdjustment, caRedGreenTint) == 22);
+static_assert(sizeof(SettingsColourAdjustment) == 24 && offsetof(SettingsColourAdjustment, caReferenceWhite) == 14);
+static_assert(offsetof(SettingsColourAdjustment, caContrast) == 16 && offsetof(SettingsColourAdjustment, caRedGreenTint) == 22);
 
 static_assert(sizeof(DocumentSettings) == SETTINGS_SIZE && sizeof(KeloprnExtT) == 596);
 static_assert(offsetof(DocumentSettings, dmPublic.dmDeviceName) == 0 && offsetof(DocumentSettings, dmPublic.dmSpecVersion) == 64);

@@ -93,13 +93,13 @@ DWORD QualityMerge(const ModelRecord* model, const DEVMODEW* work, DEVMODEW* out
   return rejected;
 }
 
-DWORD ColorMerge(const ModelRecord* model, const DEVMODEW* work, DEVMODEW* out) {
-  const BOOL colorModel = (model->flags & MODEL_FLAG_COLOR) != 0;
-  const short modelColor = colorModel ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+DWORD ColourMerge(const ModelRecord* model, const DEVMODEW* work, DEVMODEW* out) {
+  const BOOL colourModel = (model->flags & MODEL_FLAG_COLOUR) != 0;
+  const short modelColour = colourModel ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
   DWORD rejected = 0;
-  out->dmColor = modelColor;
+  out->dmColor = modelColour;
   if (work->dmFields & DM_COLOR) {
-    const BOOL valid = colorModel ? work->dmColor == DMCOLOR_MONOCHROME || work->dmColor == DMCOLOR_COLOR
+    const BOOL valid = colourModel ? work->dmColor == DMCOLOR_MONOCHROME || work->dmColor == DMCOLOR_COLOR
                                   : work->dmColor == DMCOLOR_MONOCHROME;
     if (valid) out->dmColor = work->dmColor;
     else rejected = DM_COLOR;
@@ -122,7 +122,7 @@ DWORD PrivateHeaderMerge(const ModelRecord* model, const DocumentSettings* work,
   } else {
     out->PrivFlags &= ~SETTINGS_PRIV_QUICK_POSTER;
   }
-  return SettingsColorAdjustmentCheck(&out->ColorAdj) ? 0 : SETTINGS_COLOR_ADJ_REPAIRED;
+  return SettingsColourAdjustmentCheck(&out->ColorAdj) ? 0 : SETTINGS_COLOUR_ADJ_REPAIRED;
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ DWORD MergeSettings(HANDLE printer, const ModelRecord* model, const DEVMODEW* in
   rejected |= CopiesMerge(model, request, dm);
   MediaMerge(request, dm);
   rejected |= QualityMerge(model, request, dm);
-  rejected |= ColorMerge(model, request, dm);
+  rejected |= ColourMerge(model, request, dm);
 
   out->ext = work.ext;
   SettingsExtCheck(&out->ext, dm->dmPaperWidth, dm->dmPaperLength);

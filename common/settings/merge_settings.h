@@ -12,7 +12,7 @@
 // bytes: its public part and its private part, wherever dmSize puts it; whatever it lacks
 // comes from the model's defaults. `printer` only lends its form database.
 // Returns the dmFields bits of the requests that were refused, plus
-// SETTINGS_COLOR_ADJ_REPAIRED; 0 without doing anything when `in`, `out` or `model` is NULL.
+// SETTINGS_COLOUR_ADJ_REPAIRED; 0 without doing anything when `in`, `out` or `model` is NULL.
 // The render driver passes `paper` for the selected paper's size and imageable area.
 DWORD MergeSettings(HANDLE printer, const ModelRecord* model, const DEVMODEW* in, DocumentSettings* out,
                     SettingsPaper* paper = NULL);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WORD kColorAdjustmentSize = sizeof(SettingsColorAdjustment);
+constexpr WORD kColourAdjustmentSize = sizeof(SettingsColourAdjustment);
 constexpr WORD kGammaDefault = 10000;
 constexpr WORD kGammaMin = 1344;
 constexpr WORD kGammaMax = 65000;
@@ -30,22 +30,22 @@ BOOL ScaleModeValid(DWORD mode) { return mode == 0 || mode == 2 || (mode >= 50 &
 
 }  // namespace
 
-void SettingsColorAdjustmentDefault(SettingsColorAdjustment* adjustment) {
+void SettingsColourAdjustmentDefault(SettingsColourAdjustment* adjustment) {
   *adjustment = {};
-  adjustment->caSize = kColorAdjustmentSize;
+  adjustment->caSize = kColourAdjustmentSize;
   adjustment->caRedGamma = kGammaDefault;
   adjustment->caGreenGamma = kGammaDefault;
   adjustment->caBlueGamma = kGammaDefault;
   adjustment->caReferenceWhite = kReferenceWhiteMax;
 }
 
-BOOL SettingsColorAdjustmentCheck(SettingsColorAdjustment* adjustment) {
-  if (adjustment->caSize != kColorAdjustmentSize) {
-    SettingsColorAdjustmentDefault(adjustment);
+BOOL SettingsColourAdjustmentCheck(SettingsColourAdjustment* adjustment) {
+  if (adjustment->caSize != kColourAdjustmentSize) {
+    SettingsColourAdjustmentDefault(adjustment);
     return FALSE;
   }
-  SettingsColorAdjustment fallback;
-  SettingsColorAdjustmentDefault(&fallback);
+  SettingsColourAdjustment fallback;
+  SettingsColourAdjustmentDefault(&fallback);
   // Every member is checked, so the bitwise & (no short circuit).
   return Keep<WORD>(&adjustment->caIlluminantIndex, 0, kIlluminantMax, fallback.caIlluminantIndex) &
          Keep<WORD>(&adjustment->caRedGamma, kGammaMin, kGammaMax, fallback.caRedGamma) &

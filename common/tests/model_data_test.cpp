@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelo_process.h"
 #include "kelo_test_support.h"
 #include "model/installed_paper.h"
 #include "model/model_record.h"
@@ -48,7 +48,7 @@ class ShippedDataFileTest : public kelo::testing::MachineTest {
 
 TEST_F(ShippedDataFileTest, DescribesAColourRasterPrinterAt300DotsPerInch) {
   EXPECT_STREQ(model_->deviceName, "RZ-T300");
-  EXPECT_EQ(model_->flags & (MODEL_FLAG_RASTER | MODEL_FLAG_COLOR), MODEL_FLAG_RASTER | MODEL_FLAG_COLOR);
+  EXPECT_EQ(model_->flags & (MODEL_FLAG_RASTER | MODEL_FLAG_COLOUR), MODEL_FLAG_RASTER | MODEL_FLAG_COLOUR);
   EXPECT_EQ(model_->flags & MODEL_FLAG_ROLL_PAPER, MODEL_FLAG_ROLL_PAPER);
   EXPECT_EQ(model_->rasterResolutionX, 300);
   EXPECT_EQ(model_->rasterResolutionY, 300);
@@ -56,7 +56,7 @@ TEST_F(ShippedDataFileTest, DescribesAColourRasterPrinterAt300DotsPerInch) {
   EXPECT_EQ(model_->maxQuality, 4);
   EXPECT_GT(model_->maxScale, 0);
   // Its own colour description, not the fallback that a missing one brings.
-  EXPECT_NE(model_->colorInfo.Cyan.Y, 0);
+  EXPECT_NE(model_->colourInfo.Cyan.Y, 0);
   EXPECT_EQ(model_->devPelsDpi, 300u);
 }
 
@@ -122,8 +122,7 @@ class ModelDataGenTest : public kelo::testing::MachineTest {
     const std::string output = root() + "/out.dat";
     std::ofstream(source) << text;
     std::filesystem::remove(output);
-    const std::string command = std::string("\"") + KELO_MODEL_DATA_GEN + "\" \"" + source + "\" \"" + output + "\" 2>/dev/null";
-    const bool succeeded = std::system(command.c_str()) == 0;
+    const bool succeeded = kelo::testing::KeloRun(KELO_MODEL_DATA_GEN, {source, output}, root(), "", "generator").exitCode == 0;
     EXPECT_EQ(succeeded, std::filesystem::exists(output));
     return succeeded;
   }

@@ -34,7 +34,7 @@ enum ModelFileOffset : size_t {
   kMaxQualityAt = 94,
   kTrayWidthAt = 96,
   kTrayLengthAt = 100,
-  kColorInfoAt = 104,  // 30 × i32: red x y Y, green, blue, cyan, magenta, yellow, white, gammas, dyes
+  kColourInfoAt = 104,  // 30 × i32: red x y Y, green, blue, cyan, magenta, yellow, white, gammas, dyes
   kCyanYAt = 104 + 11 * 4,
   kDevPelsDpiAt = 224,
   kHtPatternSizeAt = 228,
@@ -79,7 +79,7 @@ class ModelFile {
     Put16(bytes_, kMaxScaleAt, 400);
     Put16(bytes_, kMaxCopiesAt, 999);
     Put16(bytes_, kMaxQualityAt, 4);
-    for (size_t i = 0; i < 30; ++i) Put32(bytes_, kColorInfoAt + 4 * i, static_cast<uint32_t>(1000 + i));
+    for (size_t i = 0; i < 30; ++i) Put32(bytes_, kColourInfoAt + 4 * i, static_cast<uint32_t>(1000 + i));
     Put32(bytes_, kDevPelsDpiAt, 300);
     Put32(bytes_, kHtPatternSizeAt, 5);
   }

@@ -60,8 +60,8 @@ TEST(ModelRecordLoadTest, KeepsTheHeaderAndPointsTheFormsIntoItsOwnVariablePart)
   EXPECT_EQ(model->rasterResolutionX, 300);
   EXPECT_EQ(model->maxCopies, 999);
   EXPECT_EQ(model->maxQuality, 4);
-  EXPECT_EQ(model->colorInfo.Red.x, 1000);
-  EXPECT_EQ(model->colorInfo.MagentaInYellowDye, 1029);
+  EXPECT_EQ(model->colourInfo.Red.x, 1000);
+  EXPECT_EQ(model->colourInfo.MagentaInYellowDye, 1029);
   EXPECT_EQ(model->devPelsDpi, 300u);
   EXPECT_EQ(model->htPatternSize, 5u);
 
@@ -309,12 +309,12 @@ TEST(ModelRecordRulesTest, MissingCyanLuminanceBringsTheDefaultColourInformation
   const int32_t expected[30] = {6380, 3350, 0, 2345, 6075, 0, 1410, 932, 0, 2000, 2450, 0, 5210, 2100, 0,
                                 4750, 5100, 0, 3127, 3290, 0, 12500, 12500, 12500, 585, 120, 0, 0, 0, 10000};
   int32_t actual[30];
-  std::memcpy(actual, &model->colorInfo, sizeof actual);
+  std::memcpy(actual, &model->colourInfo, sizeof actual);
   for (int i = 0; i < 30; ++i) EXPECT_EQ(actual[i], expected[i]) << "member " << i;
   EXPECT_EQ(model->devPelsDpi, 0u);
 
   COLORINFO defaults;
-  ModelDefaultColorInfo(&defaults);
+  ModelDefaultColourInfo(&defaults);
   EXPECT_EQ(std::memcmp(&defaults, expected, sizeof expected), 0);
 }
 
@@ -327,7 +327,7 @@ TEST(ModelRecordRulesTest, DevicePelsOutsideThirtyToTheResolutionBecomeZero) {
     Record model = Load(file.Bytes());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->devPelsDpi, want);
-    EXPECT_EQ(model->colorInfo.Cyan.Y, 1011);
+    EXPECT_EQ(model->colourInfo.Cyan.Y, 1011);
   }
 }
 

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
+#include "driver_install.h"
 #include "kelo_test_support.h"
 #include "model/installed_paper.h"
 #include "model/model_cache.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr char kDriverFolder[] = "C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+using kelo::testing::kDriverFolder;
 
 class PrinterModelTest : public kelo::testing::MachineTest {
  protected:
@@ -36,24 +38,16 @@ class PrinterModelTest : public kelo::testing::MachineTest {
 
   // Installs a driver of `name` with the generated data file and stand-ins for its libraries.
   bool DriverInstall(std::u16string name) {
-    namespace fs = std::filesystem;
-    const std::string folder = HostPath(kDriverFolder);
-    fs::create_directories(folder);
-    fs::copy_file(KELO_MODEL_DATA_FILE, folder + "/rzt300.dat", fs::copy_options::overwrite_existing);
-    std::ofstream(folder + "/keloprn.dll") << "render driver";
-    std::ofstream(folder + "/keloui.dll") << "interface driver";
-    std::u16string environment = u"Windows x64", driverFile = u"keloprn.dll", dataFile = u"rzt300.dat", configFile = u"keloui.dll";
-    DRIVER_INFO_2W driver = {3, name.data(), environment.data(), driverFile.data(), dataFile.data(), configFile.data()};
-    return AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver));
+    kelo::testing::TestDriver driver;
+    driver.name = std::move(name);
+    driver.dataFile = u"rzt300.dat";
+    driver.dataSource = KELO_MODEL_DATA_FILE;
+    driver.configFile = u"keloui.dll";
+    return kelo::testing::TestDriverInstall(driver);
   }
 
   static HANDLE PrinterAdd(std::u16string name, std::u16string driver) {
-    std::u16string port = u"USB001";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pPortName = port.data();
-    info.pDriverName = driver.data();
-    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    return kelo::testing::TestQueueAdd(std::move(name), u"USB001", std::move(driver));
   }
 
   static HANDLE PrinterOpen(std::u16string name) {

@@ -16,7 +16,7 @@ TEST(PrinterValueTest, TableValuesHaveTheirNamesAndExactSizes) {
     DWORD size;
   };
   const Case cases[] = {
-      {PRINTER_VALUE_COLOR_INFO, 0, 0, u"ColorInfo", 120},
+      {PRINTER_VALUE_COLOUR_INFO, 0, 0, u"ColorInfo", 120},
       {PRINTER_VALUE_DEV_PELS_DPI, 0, 0, u"DevPelsDPI", 4},
       {PRINTER_VALUE_HT_PATTERN_SIZE, 0, 0, u"HTPatternSize", 4},
       {PRINTER_VALUE_INSTALLED_FORM, 0, 0, u"InstalledForm", 88},

@@ -30,7 +30,7 @@ enum SettingsOffset : size_t {
   kScaleAt = 84,
   kCopiesAt = 86,
   kPrintQualityAt = 90,
-  kColorAt = 92,
+  kColourAt = 92,
   kDuplexAt = 94,
   kYResolutionAt = 96,
   kFormNameAt = 102,
@@ -48,9 +48,9 @@ enum SettingsOffset : size_t {
   kMirrorAt = 260,
   kImg180At = 264,
   kScaleModeAt = 268,
-  kColorRAt = 272,
-  kColorGAt = 276,
-  kColorBAt = 280,
+  kColourRAt = 272,
+  kColourGAt = 276,
+  kColourBAt = 280,
   kBrightAt = 284,
   kContrastAt = 288,
   kMonoAt = 292,
@@ -60,7 +60,7 @@ enum SettingsOffset : size_t {
   kPrivSignatureAt = 816,
   kPrivVersionAt = 820,
   kPrivFlagsAt = 824,
-  kColorAdjAt = 828,  // twelve u16: size, flags, illuminant, r g b gamma, black, white, contrast, brightness, colourfulness, tint
+  kColourAdjAt = 828,  // twelve u16: size, flags, illuminant, r g b gamma, black, white, contrast, brightness, colourfulness, tint
   kReservedAt = 852,
 };
 
@@ -69,10 +69,10 @@ constexpr size_t kExtSize = 596;
 
 // dmFields bits, as the standard numbers them.
 constexpr uint32_t kOrientationBit = 0x1, kPaperSizeBit = 0x2, kPaperLengthBit = 0x4, kPaperWidthBit = 0x8;
-constexpr uint32_t kScaleBit = 0x10, kCopiesBit = 0x100, kQualityBit = 0x400, kColorBit = 0x800;
+constexpr uint32_t kScaleBit = 0x10, kCopiesBit = 0x100, kQualityBit = 0x400, kColourBit = 0x800;
 constexpr uint32_t kYResolutionBit = 0x2000, kFormNameBit = 0x10000, kMediaTypeBit = 0x2000000;
 constexpr uint32_t kPaperBits = kPaperSizeBit | kPaperLengthBit | kPaperWidthBit | kFormNameBit;
-constexpr uint32_t kColorAdjRepaired = 0x20000000;
+constexpr uint32_t kColourAdjRepaired = 0x20000000;
 
 // A little-endian byte image of a record or file.
 class Bytes {
@@ -129,7 +129,7 @@ inline Bytes RecordWithFields(uint32_t fields) {
   std::memcpy(record.data() + kPrivSignatureAt, "MDEP", 4);
   record.Set32(kPrivVersionAt, 0x1000);
   const uint16_t adjustment[12] = {24, 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
-  for (size_t i = 0; i < 12; ++i) record.Set16(kColorAdjAt + 2 * i, adjustment[i]);
+  for (size_t i = 0; i < 12; ++i) record.Set16(kColourAdjAt + 2 * i, adjustment[i]);
   return record;
 }
 

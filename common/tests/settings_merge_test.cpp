@@ -27,7 +27,7 @@ constexpr uint32_t kAllFields = 0x02013D1F;
 // What every merged record holds: orientation, paper, scale, copies, resolution, quality,
 // colour and material.
 constexpr uint32_t kCompleteFields = kOrientationBit | kPaperSizeBit | kPaperLengthBit | kPaperWidthBit | kScaleBit |
-                                     kCopiesBit | kYResolutionBit | kQualityBit | kColorBit | kMediaTypeBit;
+                                     kCopiesBit | kYResolutionBit | kQualityBit | kColourBit | kMediaTypeBit;
 
 // The spooler's forms of the test machine: two user forms that fit the test model and three
 // that the list leaves out.
@@ -155,7 +155,7 @@ TEST_F(SettingsMergeTest, NoFieldsGiveTheDefaultsWithTheSecondForm) {
   EXPECT_EQ(out.I16(kScaleAt), 100);
   EXPECT_EQ(out.I16(kCopiesAt), 1);
   EXPECT_EQ(out.I16(kPrintQualityAt), -4);
-  EXPECT_EQ(out.I16(kColorAt), 2);
+  EXPECT_EQ(out.I16(kColourAt), 2);
   EXPECT_EQ(out.I16(kYResolutionAt), 300);
   EXPECT_EQ(out.U32(kMediaTypeAt), 5u);
   EXPECT_EQ(out.U16(kSizeAt), 220u);
@@ -350,13 +350,13 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"quality -5", kQualityBit, kPrintQualityAt, -5, -4, kQualityBit, nullptr},
         FieldCase{"quality not asked", 0, kPrintQualityAt, -2, -4, 0, nullptr},
         FieldCase{"quality on a model without levels", kQualityBit, kPrintQualityAt, -2, -4, kQualityBit, kNoQuality},
-        FieldCase{"monochrome on colour", kColorBit, kColorAt, 1, 1, 0, nullptr},
-        FieldCase{"colour on colour", kColorBit, kColorAt, 2, 2, 0, nullptr},
-        FieldCase{"colour 3 on colour", kColorBit, kColorAt, 3, 2, kColorBit, nullptr},
-        FieldCase{"colour not asked on colour", 0, kColorAt, 1, 2, 0, nullptr},
-        FieldCase{"monochrome on monochrome", kColorBit, kColorAt, 1, 1, 0, kMonochrome},
-        FieldCase{"colour on monochrome", kColorBit, kColorAt, 2, 1, kColorBit, kMonochrome},
-        FieldCase{"colour not asked on monochrome", 0, kColorAt, 2, 1, 0, kMonochrome},
+        FieldCase{"monochrome on colour", kColourBit, kColourAt, 1, 1, 0, nullptr},
+        FieldCase{"colour on colour", kColourBit, kColourAt, 2, 2, 0, nullptr},
+        FieldCase{"colour 3 on colour", kColourBit, kColourAt, 3, 2, kColourBit, nullptr},
+        FieldCase{"colour not asked on colour", 0, kColourAt, 1, 2, 0, nullptr},
+        FieldCase{"monochrome on monochrome", kColourBit, kColourAt, 1, 1, 0, kMonochrome},
+        FieldCase{"colour on monochrome", kColourBit, kColourAt, 2, 1, kColourBit, kMonochrome},
+        FieldCase{"colour not asked on monochrome", 0, kColourAt, 2, 1, 0, kMonochrome},
         FieldCase{"material 1", kMediaTypeBit, kMediaTypeAt, 1, 1, 0, nullptr},
         FieldCase{"material 11", kMediaTypeBit, kMediaTypeAt, 11, 11, 0, nullptr},
         FieldCase{"material 0", kMediaTypeBit, kMediaTypeAt, 0, 5, 0, nullptr},
@@ -410,8 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtCase{kScaleModeAt, 0, 0}, ExtCase{kScaleModeAt, 2, 2}, ExtCase{kScaleModeAt, 50, 50},
         ExtCase{kScaleModeAt, 100, 100}, ExtCase{kScaleModeAt, 1, 0}, ExtCase{kScaleModeAt, 3, 0},
         ExtCase{kScaleModeAt, 49, 0}, ExtCase{kScaleModeAt, 101, 0}, ExtCase{kScaleModeAt, 150, 0},
-        ExtCase{kColorRAt, -100, -100}, ExtCase{kColorRAt, -101, 0}, ExtCase{kColorGAt, 100, 100},
-        ExtCase{kColorGAt, 101, 0}, ExtCase{kColorBAt, -101, 0}, ExtCase{kBrightAt, 101, 0}, ExtCase{kContrastAt, -101, 0},
+        ExtCase{kColourRAt, -100, -100}, ExtCase{kColourRAt, -101, 0}, ExtCase{kColourGAt, 100, 100},
+        ExtCase{kColourGAt, 101, 0}, ExtCase{kColourBAt, -101, 0}, ExtCase{kBrightAt, 101, 0}, ExtCase{kContrastAt, -101, 0},
         ExtCase{kContrastAt, 55, 55}, ExtCase{kMonoAt, 1, 1}, ExtCase{kMonoAt, 2, 0}, ExtCase{kMonoAt, -3, -3},
         ExtCase{kQualityIdxAt, 77, 77}, ExtCase{kCmsModeAt, 2, 2}, ExtCase{kCmsModeAt, 3, 0}));
 
@@ -453,11 +453,11 @@ class SettingsAdjustmentTest : public SettingsMergeTest, public ::testing::WithP
 TEST_P(SettingsAdjustmentTest, RepairsEachMemberOutOfRange) {
   const AdjustmentCase& row = GetParam();
   Bytes in = RecordWithFields(0);
-  in.Set16(kColorAdjAt + 2 * static_cast<size_t>(row.member), row.value);
+  in.Set16(kColourAdjAt + 2 * static_cast<size_t>(row.member), row.value);
   DWORD result = 0;
   const Bytes out = MergeFresh(in, &result);
-  EXPECT_EQ(out.I16(kColorAdjAt + 2 * static_cast<size_t>(row.member)), static_cast<int16_t>(row.expected));
-  EXPECT_EQ(result, row.repaired ? kColorAdjRepaired : 0u);
+  EXPECT_EQ(out.I16(kColourAdjAt + 2 * static_cast<size_t>(row.member)), static_cast<int16_t>(row.expected));
+  EXPECT_EQ(result, row.repaired ? kColourAdjRepaired : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -480,11 +480,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsMergeTest, AWrongSizeReplacesTheWholeAdjustment) {
   Bytes in = RecordWithFields(0);
-  in.Set16(kColorAdjAt, 23).Set16(kColorAdjAt + 6, 2000).Set16(kColorAdjAt + 16, 50);
+  in.Set16(kColourAdjAt, 23).Set16(kColourAdjAt + 6, 2000).Set16(kColourAdjAt + 16, 50);
   DWORD result = 0;
   const Bytes out = MergeFresh(in, &result);
-  EXPECT_EQ(result, kColorAdjRepaired);
-  EXPECT_EQ(out.Slice(kColorAdjAt, 24), RecordWithFields(0).Slice(kColorAdjAt, 24));
+  EXPECT_EQ(result, kColourAdjRepaired);
+  EXPECT_EQ(out.Slice(kColourAdjAt, 24), RecordWithFields(0).Slice(kColourAdjAt, 24));
 }
 
 TEST_F(SettingsMergeTest, PrivateFlagsKeepThreeBitsAndFillTrueTypeOnARasterModel) {
@@ -503,9 +503,9 @@ TEST_F(SettingsMergeTest, PrivateFlagsKeepThreeBitsAndFillTrueTypeOnARasterModel
 TEST_F(SettingsMergeTest, AForeignPrivateHeaderIsCarriedThroughAsReceived) {
   Bytes foreign = RecordWithFields(0);
   std::memcpy(foreign.data() + kPrivSignatureAt, "MDEQ", 4);
-  foreign.Set32(kPrivFlagsAt, 0xF0).Set16(kColorAdjAt + 6, 1343);
+  foreign.Set32(kPrivFlagsAt, 0xF0).Set16(kColourAdjAt + 6, 1343);
   Bytes oldVersion = RecordWithFields(0);
-  oldVersion.Set32(kPrivVersionAt, 0x0FFF).Set32(kPrivFlagsAt, 0xF0).Set16(kColorAdjAt + 6, 1343);
+  oldVersion.Set32(kPrivVersionAt, 0x0FFF).Set32(kPrivFlagsAt, 0xF0).Set16(kColourAdjAt + 6, 1343);
   for (const Bytes& in : {foreign, oldVersion}) {
     DWORD result = 1;
     const Bytes out = MergeFresh(in, &result);
@@ -537,7 +537,7 @@ TEST_F(SettingsMergeTest, AnOlderPublicSizeHasItsPrivatePartRightBehindIt) {
   const Bytes full = [] {
     Bytes record = RecordWithFields(kOrientationBit);
     record.Set16(kOrientationAt, 2).Set32(kCutModeAt, 2).Set32(kMirrorAt, 1).Set32(kPrivFlagsAt, 2);
-    record.Set16(kColorAdjAt + 6, 2000);
+    record.Set16(kColourAdjAt + 6, 2000);
     return record;
   }();
   Bytes in(976);
@@ -551,7 +551,7 @@ TEST_F(SettingsMergeTest, AnOlderPublicSizeHasItsPrivatePartRightBehindIt) {
   EXPECT_EQ(out.U32(kCutModeAt), 2u);
   EXPECT_EQ(out.U32(kMirrorAt), 1u);
   EXPECT_EQ(out.U32(kPrivFlagsAt), 3u);
-  EXPECT_EQ(out.U16(kColorAdjAt + 6), 2000u);
+  EXPECT_EQ(out.U16(kColourAdjAt + 6), 2000u);
   // Laid out anew, the record says so.
   EXPECT_EQ(out.U16(kSizeAt), 220u);
   EXPECT_EQ(out.U16(kDriverExtraAt), 788u);
@@ -601,7 +601,7 @@ TEST_F(SettingsMergeTest, MissingArgumentsDoNothing) {
 // 80 x 50 form, colour, no cutting.
 Bytes JobRecord() {
   Bytes record = RecordWithFields(kAllFields);
-  record.Set16(kOrientationAt, 2).Set16(kCopiesAt, 5).Set16(kPrintQualityAt, -2).Set16(kScaleAt, 80).Set16(kColorAt, 2);
+  record.Set16(kOrientationAt, 2).Set16(kCopiesAt, 5).Set16(kPrintQualityAt, -2).Set16(kScaleAt, 80).Set16(kColourAt, 2);
   record.Set16(kPaperSizeAt, 0x4002).Set16(kPaperWidthAt, 800).Set16(kPaperLengthAt, 500);
   record.SetText(kFormNameAt, u"Roll Paper 80(mm)x50(mm)").Set32(kCutModeAt, 0).Set32(kMediaTypeAt, 5);
   return record;
@@ -679,7 +679,7 @@ TEST_F(SettingsMergeTest, AShortFirstFileGivesZerosBehindItsEnd) {
   const Bytes out = Merge(job, &result);
   EXPECT_EQ(out.U32(kCutPagesAt), 7u);
   EXPECT_EQ(out.U32(kScaleModeAt), 50u);
-  EXPECT_EQ(out.I32(kColorRAt), 20);
+  EXPECT_EQ(out.I32(kColourRAt), 20);
   EXPECT_EQ(out.I32(kContrastAt), 0);
   EXPECT_EQ(out.U32(kCmsModeAt), 0u);
   EXPECT_EQ(out.data()[kCmsProfileAt + 15], 0x7F);

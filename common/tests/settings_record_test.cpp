@@ -25,7 +25,7 @@ Bytes DefaultImage(const std::u16string& deviceName) {
   Bytes record = RecordWithFields(0x02013D1F);
   record.SetText(kDmDeviceNameAt, deviceName);
   record.Set16(kOrientationAt, 1).Set16(kPaperSizeAt, 0x4001).Set16(kPaperLengthAt, 1000).Set16(kPaperWidthAt, 1000);
-  record.Set16(kScaleAt, 100).Set16(kCopiesAt, 1).Set16(kPrintQualityAt, -4).Set16(kColorAt, 2).Set16(kDuplexAt, 1);
+  record.Set16(kScaleAt, 100).Set16(kCopiesAt, 1).Set16(kPrintQualityAt, -4).Set16(kColourAt, 2).Set16(kDuplexAt, 1);
   record.Set16(kYResolutionAt, 300).SetText(kFormNameAt, u"Roll Paper 100(mm)x100(mm)");
   record.Set32(kPelsWidthAt, 1000).Set32(kPelsHeightAt, 1000).Set32(kMediaTypeAt, 5);
   record.Set32(kCutPagesAt, 1).Set32(kCutModeAt, 1).Set32(kPrivFlagsAt, 1);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"low quality by default", [](ModelFile& f) { f.Set32(kFlagsAt, 0x8B); }, TestForms(),
                   [](Bytes& r) { r.Set16(kPrintQualityAt, -2); }},
         ModelCase{"monochrome raster", [](ModelFile& f) { f.Set32(kFlagsAt, 0x81); }, TestForms(),
-                  [](Bytes& r) { r.Set32(kFieldsAt, 0x02013D1F & ~kColorBit).Set16(kColorAt, 1); }},
+                  [](Bytes& r) { r.Set32(kFieldsAt, 0x02013D1F & ~kColourBit).Set16(kColourAt, 1); }},
         ModelCase{"second form 80 x 50 mm", [](ModelFile&) {},
                   {TestForms()[0], TestForms()[2]},
                   [](Bytes& r) {

@@ -2,64 +2,31 @@
 // foreground driven through `kelo sim ctl` until SIGTERM.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
+#include "kelo_process.h"
 #include "sim_fixture.h"
-
-extern char** environ;
 
 namespace kelo::cli {
 namespace {
 
-using sim::testing::kSoonMs;
-
 class KeloProgram : public kelo::testing::MachineTest {
  protected:
-  struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-  };
+  using Result = kelo::testing::KeloResult;
 
   // Starts kelo with `args`, its output going to files named `name` in this test's root.
-  pid_t Spawn(std::vector<std::string> args, const std::string& name) {
-    std::string program = KELO_PROGRAM;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, OutPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, ErrPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(failed, 0);
-    return failed == 0 ? pid : -1;
-  }
-
-  int Wait(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& name) {
+    const pid_t pid = kelo::testing::KeloSpawn(KELO_PROGRAM, args, OutPath(name), ErrPath(name));
+    EXPECT_GT(pid, 0);
+    return pid;
   }
 
   Result Run(const std::vector<std::string>& args, const std::string& name = "run") {
-    Result result;
-    result.exitCode = Wait(Spawn(args, name));
-    result.out = kelo::testing::ReadHostFile(OutPath(name));
-    result.err = kelo::testing::ReadHostFile(ErrPath(name));
-    return result;
+    return kelo::testing::KeloRun(KELO_PROGRAM, args, root(), "", name);
   }
 
   std::string OutPath(const std::string& name) const { return root() + "/" + name + ".out"; }
@@ -144,12 +111,8 @@ TEST_F(KeloProgram, SimRunsUntilSigtermAndIsDrivenThroughCtl) {
     return Run(args, "ctl");
   };
 
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSoonMs);
   Result status;
-  while ((status = ctl({"status"})).exitCode != 0 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_EQ(status.exitCode, 0) << "the printer did not come up";
+  ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return (status = ctl({"status"})).exitCode == 0; })) << "the printer did not come up";
   EXPECT_NE(status.out.find("print_status 4\n"), std::string::npos) << status.out;
   EXPECT_NE(status.out.find("memory 2097152\n"), std::string::npos) << status.out;
 
@@ -161,8 +124,7 @@ TEST_F(KeloProgram, SimRunsUntilSigtermAndIsDrivenThroughCtl) {
   EXPECT_EQ(ctl({"set", "cover", "ajar"}).exitCode, 1);
   host.Close();
 
-  ASSERT_EQ(kill(printer, SIGTERM), 0);
-  EXPECT_EQ(Wait(printer), 0);
+  EXPECT_EQ(kelo::testing::KeloStop(printer), 0);
   EXPECT_NE(kelo::testing::ReadHostFile(ErrPath("printer")).find("stopping"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(out + "/page-0001.bin"));
   EXPECT_TRUE(std::filesystem::exists(out + "/page-0001.png"));

@@ -3,75 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
+#include "kelo_process.h"
 #include "kelo_test_support.h"
+#include "print_job.h"
 #include "win32.h"
-
-extern char** environ;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using kelo::testing::JobSubmit;
+using kelo::testing::WaitForCondition;
 
 class SpoolCommands : public kelo::testing::MachineTest {
  protected:
-  struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-  };
+  using Result = kelo::testing::KeloResult;
 
-  pid_t Spawn(std::vector<std::string> args, const std::string& name) {
-    std::string program = KELO_PROGRAM;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (root() + "/" + name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (root() + "/" + name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(failed, 0);
-    return failed == 0 ? pid : -1;
-  }
-
-  // Its exit code, within the wait limit; -1 when it did not end.
-  static int Wait(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || !WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  Result Run(const std::vector<std::string>& args) {
-    Result result;
-    result.exitCode = Wait(Spawn(args, "run"));
-    result.out = kelo::testing::ReadHostFile(root() + "/run.out");
-    result.err = kelo::testing::ReadHostFile(root() + "/run.err");
-    return result;
-  }
+  Result Run(const std::vector<std::string>& args) { return kelo::testing::KeloRun(KELO_PROGRAM, args, root()); }
 
   // Installs the spooler tests' driver and monitor through `kelo driver add`.
   void DriverInstall() {
@@ -92,21 +45,6 @@ class SpoolCommands : public kelo::testing::MachineTest {
   bool MonitorLogged(const std::string& line) const {
     const auto lines = MonitorLog();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-
-  static DWORD JobSubmit(const std::u16string& printerName, const std::string& data, int pages) {
-    std::u16string name = printerName;
-    std::u16string document = u"Labels";
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(name.data(), &printer, nullptr)) return 0;
-    DOC_INFO_1W doc = {document.data(), nullptr, nullptr};
-    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-    for (int page = 0; page < pages; ++page) StartPagePrinter(printer);
-    DWORD written = 0;
-    WritePrinter(printer, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written);
-    const BOOL ended = EndDocPrinter(printer);
-    ClosePrinter(printer);
-    return ended ? job : 0;
   }
 };
 
@@ -331,24 +269,24 @@ TEST_F(SpoolCommands, TheSpoolerAndJobCommandsRefuseWhatTheyCannotUse) {
 TEST_F(SpoolCommands, TheSpoolerPrintsAndTheJobCommandsFollowAndCancel) {
   DriverInstall();
   ASSERT_EQ(Run({"printer", "add", "Shop Label", "--driver", "Test Driver", "--port", "USB001", "--keep-printed"}).exitCode, 0);
-  const pid_t spooler = Spawn({"spooler"}, "spooler");
+  const pid_t spooler = kelo::testing::KeloSpawn(KELO_PROGRAM, {"spooler"}, root() + "/spooler.out", root() + "/spooler.err");
   ASSERT_GT(spooler, 0);
 
-  const DWORD printed = JobSubmit(u"Shop Label", std::string(5000, 'p'), 2);
+  const DWORD printed = JobSubmit(u"Shop Label", std::string(5000, 'p'), 2, u"Labels");
   ASSERT_NE(printed, 0u);
   const std::string printedLine = std::to_string(printed) + "\tShop Label\tprinted\t2/2\tLabels\tPrinted by testmon\n";
-  EXPECT_TRUE(WaitUntil([&] { return Run({"job", "list"}).out == printedLine; })) << Run({"job", "list"}).out;
+  EXPECT_TRUE(WaitForCondition([&] { return Run({"job", "list"}).out == printedLine; })) << Run({"job", "list"}).out;
 
   std::filesystem::create_directories(HostPath("C:\\testmon"));
   std::ofstream(HostPath("C:\\testmon\\hold")) << "on";
-  const DWORD held = JobSubmit(u"Shop Label", std::string(5000, 'h'), 1);
+  const DWORD held = JobSubmit(u"Shop Label", std::string(5000, 'h'), 1, u"Labels");
   ASSERT_NE(held, 0u);
-  ASSERT_TRUE(WaitUntil([&] { return MonitorLogged("start " + std::to_string(held)); }));
+  ASSERT_TRUE(WaitForCondition([&] { return MonitorLogged("start " + std::to_string(held)); }));
   EXPECT_NE(Run({"job", "list", "Shop Label"}).out.find(std::to_string(held) + "\tShop Label\tprinting\t0/1\tLabels\t\n"),
             std::string::npos);
   ASSERT_EQ(Run({"job", "cancel", std::to_string(held)}).exitCode, 0);
-  EXPECT_TRUE(WaitUntil([&] { return MonitorLogged("deleting " + std::to_string(held)); }));
-  EXPECT_TRUE(WaitUntil([&] { return Run({"job", "list"}).out == printedLine; }));
+  EXPECT_TRUE(WaitForCondition([&] { return MonitorLogged("deleting " + std::to_string(held)); }));
+  EXPECT_TRUE(WaitForCondition([&] { return Run({"job", "list"}).out == printedLine; }));
   const Result missing = Run({"job", "cancel", "99999"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("there is no job 99999"), std::string::npos);
@@ -360,8 +298,7 @@ TEST_F(SpoolCommands, TheSpoolerPrintsAndTheJobCommandsFollowAndCancel) {
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_NE(second.err.find("already runs"), std::string::npos) << second.err;
 
-  kill(spooler, SIGTERM);
-  EXPECT_EQ(Wait(spooler), 0);
+  EXPECT_EQ(kelo::testing::KeloStop(spooler), 0);
   EXPECT_NE(kelo::testing::ReadHostFile(root() + "/spooler.err").find("stopping"), std::string::npos);
   const auto log = MonitorLog();
   ASSERT_FALSE(log.empty());

@@ -4,26 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
+#include "kelo_process.h"
 #include "kelo_test_support.h"
 #include "kelosim/packet.h"
 #include "kelosim/page_header.h"
 #include "win32.h"
 
-extern char** environ;
-
 namespace {
 
-constexpr DWORD kSoonMs = 10000;
+constexpr DWORD kTransferBoundMs = 10000;
 const GUID kUsbPrintClass = {0x28d78fad, 0x5a12, 0x11d1, {0xae, 0x5b, 0x00, 0x00, 0xf8, 0x03, 0xa8, 0xc2}};
 constexpr char16_t kDeviceClassKey[] = u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
 
@@ -92,7 +86,7 @@ DWORD Transfer(HANDLE device, bool write, void* buffer, DWORD length) {
   BOOL started = write ? WriteFile(device, buffer, length, nullptr, &overlapped) : ReadFile(device, buffer, length, nullptr, &overlapped);
   DWORD moved = 0;
   if (started || GetLastError() == ERROR_IO_PENDING) {
-    if (WaitForSingleObject(overlapped.hEvent, kSoonMs) != WAIT_OBJECT_0) CancelIo(device);
+    if (WaitForSingleObject(overlapped.hEvent, kTransferBoundMs) != WAIT_OBJECT_0) CancelIo(device);
     GetOverlappedResult(device, &overlapped, &moved, TRUE);
   }
   CloseHandle(overlapped.hEvent);
@@ -118,35 +112,26 @@ kelo::sim::PrinterStatusRecord Exchange(HANDLE device, std::uint32_t cmd) {
 class UsbSim : public kelo::testing::MachineTest {
  protected:
   void TearDown() override {
-    for (pid_t pid : printers_) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
+    for (pid_t pid : printers_) kelo::testing::KeloStop(pid);
     MachineTest::TearDown();
   }
 
   void StartPrinter(std::vector<std::string> args) {
-    std::string program = KELO_PROGRAM;
     args.insert(args.begin(), {"sim", "--quiet", "--speed", "6000"});
-    std::vector<char*> argv = {program.data()};
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t pid = kelo::testing::KeloSpawn(KELO_PROGRAM, args);
+    ASSERT_GT(pid, 0);
     printers_.push_back(pid);
   }
 
   // Waits, bounded, until the maker's printer on `port` is present; its device path.
-  std::u16string WaitForPort(DWORD port) {
-    for (DWORD waited = 0; waited < kSoonMs; waited += 20) {
-      std::u16string instance = InstanceOnPort(port);
-      if (!instance.empty()) {
-        std::u16string path = DevicePathFor(instance);
-        if (!path.empty()) return path;
-      }
-      Sleep(20);
-    }
-    return {};
+  static std::u16string WaitForPort(DWORD port) {
+    std::u16string path;
+    kelo::testing::WaitForCondition([&] {
+      const std::u16string instance = InstanceOnPort(port);
+      if (!instance.empty()) path = DevicePathFor(instance);
+      return !path.empty();
+    });
+    return path;
   }
 
   std::vector<pid_t> printers_;
@@ -178,7 +163,7 @@ TEST_F(UsbSim, PrinterOnItsPortIsFoundOpenedAndPrints) {
   CloseHandle(device);
 
   const std::string printed = out2 + "/page-0001.bin";
-  for (DWORD waited = 0; waited < kSoonMs && !std::filesystem::exists(printed); waited += 20) Sleep(20);
+  kelo::testing::WaitForCondition([&] { return std::filesystem::exists(printed); });
   std::string expected(reinterpret_cast<const char*>(header.data()), 128);
   expected.append(reinterpret_cast<const char*>(data.data()), data.size());
   EXPECT_EQ(kelo::testing::ReadHostFile(printed), expected);
@@ -189,11 +174,9 @@ TEST_F(UsbSim, PrinterOnItsPortIsFoundOpenedAndPrints) {
 TEST_F(UsbSim, StoppedPrinterLeavesTheDeviceTable) {
   StartPrinter({"--port", "3", "--out", root() + "/out"});
   ASSERT_FALSE(WaitForPort(3).empty());
-  kill(printers_.back(), SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(printers_.back(), &status, 0), printers_.back());
+  const pid_t printer = printers_.back();
   printers_.pop_back();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(kelo::testing::KeloStop(printer), 0);
   EXPECT_TRUE(InstanceOnPort(3).empty());
   HKEY key;
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDeviceClassKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);

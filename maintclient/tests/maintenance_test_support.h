@@ -13,7 +13,7 @@
 
 #include "kelo_test_support.h"
 #include "peer_test_server.h"
-#include "tests/test_driver.h"
+#include "monitor/tests/queue_fixture.h"
 #include "win32.h"
 
 namespace kelo::maintclient::testing {
@@ -31,7 +31,7 @@ class StatusPortTest : public kelo::testing::MachineTest {
 
   // Installs the printer's driver, or another of `name`.
   void DriverInstall(std::u16string name = kelo::monitor::testing::kTestDriverName) {
-    kelo::monitor::testing::TestDriverInstall(HostPath(kelo::monitor::testing::kDriverFolder), std::move(name));
+    kelo::monitor::testing::TestDriverInstall(std::move(name));
   }
 
   // Adds a print queue of the driver on `port`.

@@ -2,47 +2,37 @@
 // through kelomon to the printer, eight threads call GetPrinterStatus and CheckStatus through
 // keloremon over and over. Every call gets a well-formed answer, every page reaches the
 // printer byte for byte, and the service stops cleanly afterwards.
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "job/page_record.h"
 #include "kelo_process.h"
 #include "keloremon.h"
 #include "peer_test_server.h"
-#include "tests/monitor_test_support.h"
+#include "print_job.h"
+#include "monitor/tests/monitor_test_support.h"
+#include "monitor/tests/page_records.h"
 
 namespace kelo::maintclient::testing {
 namespace {
 
+using kelo::monitor::testing::PageRecord;
 using kelo::testing::KeloResult;
 using kelo::testing::KeloRun;
 using kelo::testing::KeloSpawn;
 using kelo::testing::KeloStop;
 
-using kelo::monitor::testing::WaitFor;
+using kelo::testing::WaitForCondition;
 
 constexpr int kClients = 8;
 constexpr int kCallsPerClient = 25;
 constexpr std::uint32_t kMemoryBytes = 64u << 20;
 constexpr char16_t kQueue[] = u"Shop Label";
-
-// A page record of a width x height picture whose data differ from page to page.
-std::vector<BYTE> PageRecord(LONG width, LONG height, BYTE seed) {
-  PageHeader header;
-  EXPECT_TRUE(PageHeaderInit(&header, width, height));
-  std::vector<BYTE> record(PAGE_HEADER_SIZE + header.DataLength);
-  PageHeaderEncode(&header, record.data());
-  for (size_t i = PAGE_HEADER_SIZE; i < record.size(); ++i) record[i] = static_cast<BYTE>((i >> 3) * 31 + seed);
-  return record;
-}
 
 struct Call {
   BOOL answered = FALSE;
@@ -106,39 +96,6 @@ class StatusLoad : public kelo::monitor::testing::PrinterMachineTest {
     return call;
   }
 
-  // Prints `pages` as the render driver does: a page, its header and its data each written whole.
-  static DWORD JobPrint(const std::vector<std::vector<BYTE>>& pages) {
-    std::u16string name = kQueue, document = u"Labels";
-    HANDLE queue = nullptr;
-    EXPECT_TRUE(OpenPrinterW(name.data(), &queue, nullptr));
-    DOC_INFO_1W doc = {document.data(), nullptr, nullptr};
-    const DWORD job = StartDocPrinterW(queue, 1, reinterpret_cast<LPBYTE>(&doc));
-    EXPECT_NE(job, 0u);
-    for (const auto& page : pages) {
-      EXPECT_TRUE(StartPagePrinter(queue));
-      DWORD written = 0;
-      EXPECT_TRUE(WritePrinter(queue, const_cast<BYTE*>(page.data()), PAGE_HEADER_SIZE, &written));
-      EXPECT_TRUE(WritePrinter(queue, const_cast<BYTE*>(page.data()) + PAGE_HEADER_SIZE, static_cast<DWORD>(page.size()) - PAGE_HEADER_SIZE,
-                               &written));
-      EXPECT_TRUE(EndPagePrinter(queue));
-    }
-    EXPECT_TRUE(EndDocPrinter(queue));
-    ClosePrinter(queue);
-    return job;
-  }
-
-  static bool JobRead(DWORD job, JOB_INFO_1W* info) {
-    std::u16string name = kQueue;
-    HANDLE queue = nullptr;
-    if (!OpenPrinterW(name.data(), &queue, nullptr)) return false;
-    std::vector<BYTE> buffer(4096);
-    DWORD needed = 0;
-    const BOOL read = GetJobW(queue, job, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
-    ClosePrinter(queue);
-    if (read) *info = *reinterpret_cast<JOB_INFO_1W*>(buffer.data());
-    return read;
-  }
-
   std::string MonitorLog() const {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(HostPath("C:\\temp"), error)) {
@@ -165,7 +122,7 @@ TEST_F(StatusLoad, ManyClientsWhileAJobPrintsAllGetAnswersAndNoPageIsLost) {
   ASSERT_TRUE(printer);
   spooler_ = KeloSpawn(KELO_PROGRAM, {"spooler"}, root() + "/spooler.out", root() + "/spooler.err");
   ASSERT_GT(spooler_, 0);
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitForCondition([&] {
     const Call call = StatusCall(false);
     return call.answered && call.reply.ComStatus == PRN_CMD_SUCCESS;
   }));
@@ -173,7 +130,7 @@ TEST_F(StatusLoad, ManyClientsWhileAJobPrintsAllGetAnswersAndNoPageIsLost) {
   // Two pages larger than one 4 MiB write, and smaller ones between them.
   const std::vector<std::vector<BYTE>> pages = {PageRecord(1200, 1800, 1), PageRecord(4, 4, 2),     PageRecord(640, 480, 3),
                                                 PageRecord(1200, 1800, 4), PageRecord(300, 200, 5), PageRecord(100, 100, 6)};
-  const DWORD job = JobPrint(pages);
+  const DWORD job = kelo::testing::JobSpool(kQueue, pages);
   ASSERT_NE(job, 0u);
 
   std::vector<std::vector<Call>> calls(kClients);
@@ -202,10 +159,11 @@ TEST_F(StatusLoad, ManyClientsWhileAJobPrintsAllGetAnswersAndNoPageIsLost) {
   }
   EXPECT_GT(answeredByThePrinter, 0);
 
-  JOB_INFO_1W info{};
-  ASSERT_TRUE(WaitFor([&] { return JobRead(job, &info) && (info.Status & JOB_STATUS_PRINTED); })) << MonitorLog();
-  EXPECT_EQ(info.PagesPrinted, pages.size());
-  ASSERT_TRUE(WaitFor([&] { return printer->output().PagesWritten() >= pages.size(); }));
+  std::optional<kelo::testing::JobView> view;
+  ASSERT_TRUE(WaitForCondition([&] { return (view = kelo::testing::JobRead(kQueue, job)) && (view->status & JOB_STATUS_PRINTED); }))
+      << MonitorLog();
+  EXPECT_EQ(view->pagesPrinted, pages.size());
+  ASSERT_TRUE(WaitForCondition([&] { return printer->output().PagesWritten() >= pages.size(); }));
   EXPECT_EQ(printer->output().PagesWritten(), pages.size());
   EXPECT_EQ(printer->printer().Snapshot().pagesReceived, pages.size());
   for (size_t i = 0; i < pages.size(); ++i) {
@@ -216,11 +174,9 @@ TEST_F(StatusLoad, ManyClientsWhileAJobPrintsAllGetAnswersAndNoPageIsLost) {
   }
 
   // The service stops cleanly, shutting the monitor down, and nobody answers any more.
-  kill(spooler_, SIGTERM);
-  int status = 0;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(spooler_, &status, WNOHANG) == spooler_; }));
+  const pid_t spooler = spooler_;
   spooler_ = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(KeloStop(spooler), 0);
   EXPECT_NE(MonitorLog().find("]MyShutdown\n"), std::string::npos) << MonitorLog();
   EXPECT_FALSE(StatusCall(false).answered);
 }

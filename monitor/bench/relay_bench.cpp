@@ -10,15 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_machine.h"
 #include "device_lookup.h"
+#include "driver_install.h"
 #include "job/page_record.h"
 #include "kelo_platform.h"
 #include "kelosim/device_server.h"
@@ -45,14 +44,14 @@ class DroppingTray final : public kelo::sim::PageSink {
   std::atomic<std::uint32_t> printed_{0};
 };
 
-// A virtual printer on the machine's USB port 2, its device socket in `folder`.
+// A virtual printer on the machine's USB port 2, its device socket in the machine's root.
 class BenchPrinter {
  public:
-  explicit BenchPrinter(const std::string& folder) : printer_(Config(), clock_, tray_), engine_(printer_, clock_),
+  explicit BenchPrinter(const kelo::testing::BenchMachine& machine) : printer_(Config(), clock_, tray_), engine_(printer_, clock_),
         device_(printer_, faults_, clock_, log_, Config().ioTimeoutMs) {
-    const std::string socket = folder + "/printer.sock";
+    const std::string socket = machine.root() + "/printer.sock";
     std::string error;
-    if (!engine_.Start() || !device_.Start(socket, &error)) Fail("printer: " + error);
+    if (!engine_.Start() || !device_.Start(socket, &error)) machine.Fail("printer: " + error);
     KeloUsbPrinter entry{};
     entry.portNumber = 2;
     entry.portDescription = entry.deviceDescription = entry.friendlyName = "Veltrane RZ T300";
@@ -60,18 +59,13 @@ class BenchPrinter {
     entry.vendorId = 0x4B45;
     entry.productId = 0x0300;
     entry.hostEndpoint = socket.c_str();
-    if (!KeloPlatformRegisterUsbPrinter(&entry)) Fail("USB printer not registered");
+    if (!KeloPlatformRegisterUsbPrinter(&entry)) machine.Fail("USB printer not registered");
   }
   ~BenchPrinter() {
     device_.Stop();
     engine_.Stop();
   }
   std::uint32_t Received() { return printer_.Snapshot().pagesReceived; }
-
-  static void Fail(const std::string& why) {
-    std::fprintf(stderr, "relay_bench: %s\n", why.c_str());
-    std::exit(1);
-  }
 
  private:
   static kelo::sim::PrinterConfig Config() {
@@ -105,11 +99,7 @@ BOOL WINAPI PortHandle(HANDLE) { return TRUE; }
 class Machine {
  public:
   Machine() {
-    root_ = (std::filesystem::temp_directory_path() / ("kelo-bench-" + std::to_string(GetCurrentProcessId()))).string();
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    KeloPlatformSetRoot(root_.c_str());
-    printer_ = std::make_unique<BenchPrinter>(root_);
+    printer_ = std::make_unique<BenchPrinter>(machine_);
     QueueAdd();
     MonitorLoad();
   }
@@ -117,68 +107,46 @@ class Machine {
     table_->pfnClosePort(port_);
     table_->pfnShutdown(monitorHandle_);
     FreeLibrary(module_);
-    printer_.reset();
-    KeloPlatformSetRoot(nullptr);
-    std::filesystem::remove_all(root_);
   }
 
   const MONITOR2* table() const { return table_; }
   HANDLE port() const { return port_; }
   BenchPrinter& printer() { return *printer_; }
+  [[noreturn]] void Fail(const std::string& why) const { machine_.Fail(why); }
 
  private:
-  std::string HostPath(const char* windowsPath) const {
-    char host[4096];
-    return std::string(host, KeloPlatformMapPath(windowsPath, host, sizeof host));
-  }
-
   void QueueAdd() {
-    const std::string drivers = HostPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
-    std::filesystem::create_directories(drivers);
-    std::filesystem::copy_file(KELO_SPOOL_TEST_CONFIG, drivers + "/testcfg.so");
-    std::ofstream(drivers + "/keloprn.dll") << "render driver";
-    std::ofstream(drivers + "/model.dat") << "model data";
-    std::u16string name = u"RZ-T300", environment = u"Windows x64", driverFile = u"keloprn.dll", dataFile = u"model.dat",
-                   configFile = u"testcfg.dll", queue = u"Bench Labels", port = u"USB002";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = name.data();
-    driver.pEnvironment = environment.data();
-    driver.pDriverPath = driverFile.data();
-    driver.pDataFile = dataFile.data();
-    driver.pConfigFile = configFile.data();
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) BenchPrinter::Fail("driver not added");
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = queue.data();
-    info.pPortName = port.data();
-    info.pDriverName = name.data();
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (!printer) BenchPrinter::Fail("print queue not added");
+    kelo::testing::TestDriver driver;
+    driver.name = u"RZ-T300";
+    driver.configLibrary = KELO_SPOOL_TEST_CONFIG;
+    if (!kelo::testing::TestDriverInstall(driver)) Fail("driver not added");
+    HANDLE printer = kelo::testing::TestQueueAdd(u"Bench Labels", u"USB002", driver.name);
+    if (!printer) Fail("print queue not added");
     ClosePrinter(printer);
   }
 
   void MonitorLoad() {
-    std::filesystem::create_directories(HostPath("C:\\Windows\\System32"));
-    std::filesystem::copy_file(KELOMON_LIBRARY, HostPath("C:\\Windows\\System32\\kelomon.so"));
+    std::filesystem::create_directories(kelo::testing::MachinePath("C:\\Windows\\System32"));
+    std::filesystem::copy_file(KELOMON_LIBRARY, kelo::testing::MachinePath("C:\\Windows\\System32\\kelomon.so"));
     module_ = LoadLibraryW(u"C:\\Windows\\System32\\kelomon.dll");
-    if (!module_) BenchPrinter::Fail("kelomon not loaded");
+    if (!module_) Fail("kelomon not loaded");
     auto initialize =
         reinterpret_cast<PFN_INITIALIZEPRINTMONITOR2>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "InitializePrintMonitor2")));
     MONITORINIT init{};
     init.cbSize = sizeof init;
     init.bLocal = TRUE;
     table_ = initialize ? initialize(&init, &monitorHandle_) : nullptr;
-    if (!table_) BenchPrinter::Fail("kelomon not initialised");
+    if (!table_) Fail("kelomon not initialised");
     portMonitor_.cbSize = sizeof portMonitor_;
     portMonitor_.pfnOpenPort = PortOpen;
     portMonitor_.pfnStartDocPort = PortDocument;
     portMonitor_.pfnEndDocPort = PortHandle;
     portMonitor_.pfnClosePort = PortHandle;
     std::u16string port = u"USB002", queue = u"Bench Labels";
-    if (!table_->pfnOpenPortEx(monitorHandle_, nullptr, port.data(), queue.data(), &port_, &portMonitor_)) BenchPrinter::Fail("port not opened");
+    if (!table_->pfnOpenPortEx(monitorHandle_, nullptr, port.data(), queue.data(), &port_, &portMonitor_)) Fail("port not opened");
   }
 
-  std::string root_;
+  kelo::testing::BenchMachine machine_{"relay_bench"};
   std::unique_ptr<BenchPrinter> printer_;
   HMODULE module_ = nullptr;
   const MONITOR2* table_ = nullptr;
@@ -195,7 +163,7 @@ Machine& TheMachine() {
 // A job of kJobPages page records of a width x height picture, as one stream.
 std::vector<BYTE> JobStream(LONG width, LONG height) {
   PageHeader header;
-  if (!PageHeaderInit(&header, width, height)) BenchPrinter::Fail("no such page");
+  if (!PageHeaderInit(&header, width, height)) TheMachine().Fail("no such page");
   std::vector<BYTE> stream;
   for (int page = 0; page < kJobPages; ++page) {
     const size_t start = stream.size();

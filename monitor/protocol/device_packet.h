@@ -1,5 +1,7 @@
 // The printer's command packet on its USB channel, the status record it answers with, the
 // command codes and the result codes of one exchange. Little-endian, as on the wire.
+// The virtual printer (sim/) has its own codec of these packets, kept apart on purpose: two
+// independent readings catch a mistake on either side (see common/job/page_record.h).
 #pragma once
 
 #include <bit>

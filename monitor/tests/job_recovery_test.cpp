@@ -11,26 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "job/page_record.h"
-#include "print_road.h"
+#include "page_records.h"
+#include "end_to_end_fixture.h"
 
 namespace {
 
+using kelo::monitor::testing::PageRecord;
 using kelo::testing::JobView;
 using kelo::testing::WaitForCondition;
 
 constexpr int kPort = 2;
 constexpr auto kLongWait = std::chrono::seconds(90);
-
-// A page record of a width x height picture whose data differ from page to page.
-std::vector<BYTE> PageRecord(LONG width, LONG height, BYTE seed) {
-  PageHeader header;
-  EXPECT_TRUE(PageHeaderInit(&header, width, height));
-  std::vector<BYTE> record(PAGE_HEADER_SIZE + header.DataLength);
-  PageHeaderEncode(&header, record.data());
-  for (size_t i = PAGE_HEADER_SIZE; i < record.size(); ++i) record[i] = static_cast<BYTE>((i >> 3) * 31 + seed);
-  return record;
-}
 
 // Pages of 100 x 100 pixels: 30080 bytes of data each, so that a printer memory of 64 KiB
 // holds two of them and not three.
@@ -43,9 +34,9 @@ const std::vector<std::string> kTwoPagePrinter = {"--manual-clock", "--memory", 
 
 std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-class JobRecovery : public kelo::testing::PrintRoadTest {
+class JobRecovery : public kelo::testing::EndToEndTest {
  protected:
-  JobRecovery() : PrintRoadTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
+  JobRecovery() : EndToEndTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
 
   std::string Out(const std::string& name) const { return root() + "/" + name; }
 

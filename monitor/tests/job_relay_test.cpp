@@ -19,6 +19,7 @@
 namespace {
 
 using namespace kelo::monitor::testing;
+using kelo::testing::WaitForCondition;
 using kelo::sim::Fault;
 using kelo::sim::FaultKind;
 
@@ -86,7 +87,7 @@ class JobRelay : public MonitorExports {
   }
   // Waits until `count` log lines start with `start`.
   bool WaitLogged(const std::string& start, int count = 1) {
-    return WaitFor([&] { return LogCount(start) >= count; });
+    return WaitForCondition([&] { return LogCount(start) >= count; });
   }
 
   // A job of the print queue that is still being spooled: the spooler keeps it, with its
@@ -154,9 +155,9 @@ TEST_F(JobRelay, BusyAndIdlePrintersTakePages) {
   // The printer's clock stands still: it is idle for the first page and busy printing it
   // when the second comes.
   ASSERT_TRUE(Write(PageRecord(4, 4, 1)));
-  ASSERT_TRUE(WaitFor([&] { return Received() == 1; }));
+  ASSERT_TRUE(WaitForCondition([&] { return Received() == 1; }));
   ASSERT_TRUE(Write(PageRecord(4, 4, 2)));
-  ASSERT_TRUE(WaitFor([&] { return Received() == 2; }));
+  ASSERT_TRUE(WaitForCondition([&] { return Received() == 2; }));
   EXPECT_TRUE(LoggedStart("PrintStatus:00000004 QueueCount:00000000 PaperStstus:00000000")) << LogText();
   EXPECT_TRUE(LoggedStart("PrintStatus:00000002 QueueCount:00000001 PaperStstus:00000000")) << LogText();
 }
@@ -182,7 +183,7 @@ TEST_P(PrinterHolds, ThePageUntilThePrinterIsReady) {
   ASSERT_TRUE(WaitLogged("PrintStatus:" + Hex8(c.printStatus) + " ", 2)) << LogText();
   EXPECT_EQ(Received(), 0u);
   c.release(*printer_, clock_);
-  EXPECT_TRUE(WaitFor([&] { return Received() == 1; })) << LogText();
+  EXPECT_TRUE(WaitForCondition([&] { return Received() == 1; })) << LogText();
   EXPECT_TRUE(table_->pfnEndDocPort(port_));
 }
 
@@ -204,7 +205,7 @@ TEST_F(JobRelay, AJobWhosePageWaitsForAPrinterFaultShowsTheFaultUntilThePageGoes
   printer_->printer().SetCoverOpen(true);
   ASSERT_TRUE(Write(PageRecord(4, 4, 1)));
   JOB_INFO_1W info{};
-  ASSERT_TRUE(WaitFor([&] { return JobRead(job, &info) && info.pStatus; })) << LogText();
+  ASSERT_TRUE(WaitForCondition([&] { return JobRead(job, &info) && info.pStatus; })) << LogText();
   EXPECT_TRUE(std::u16string(info.pStatus) == u"printer: cover open");
   EXPECT_TRUE(info.Status & JOB_STATUS_USER_INTERVENTION);
   // Told once, however often the printer is asked.
@@ -247,13 +248,13 @@ TEST_F(JobRelay, APrinterHolding64PagesGetsTheNextOnlyOnceItHolds63) {
     stream.insert(stream.end(), page.begin(), page.end());
   }
   ASSERT_TRUE(Write(stream));
-  ASSERT_TRUE(WaitFor([&] { return Received() == 64; })) << Received();
+  ASSERT_TRUE(WaitForCondition([&] { return Received() == 64; })) << Received();
   ASSERT_TRUE(WaitLogged("!!!!!! Queue Full", 2)) << LogText();
   EXPECT_TRUE(LogContains("]PrintStatus:00000002 QueueCount:00000040 ")) << LogText();
   EXPECT_EQ(Received(), 64u);
 
   clock_.Advance(kOnePagePrinted);  // one page printed: 63 held
-  EXPECT_TRUE(WaitFor([&] { return Received() == 65; })) << LogText();
+  EXPECT_TRUE(WaitForCondition([&] { return Received() == 65; })) << LogText();
   EXPECT_TRUE(table_->pfnEndDocPort(port_));
 }
 
@@ -262,12 +263,12 @@ TEST_F(JobRelay, FreeMemoryEqualToThePageIsEnoughAndLessHoldsIt) {
   config.memoryBytes = 128;  // exactly one 4 x 4 page
   ASSERT_NO_FATAL_FAILURE(DocumentOpen(config));
   ASSERT_TRUE(Write(PageRecord(4, 4, 1)));
-  ASSERT_TRUE(WaitFor([&] { return Received() == 1; })) << LogText();
+  ASSERT_TRUE(WaitForCondition([&] { return Received() == 1; })) << LogText();
   ASSERT_TRUE(Write(PageRecord(4, 4, 2)));
   ASSERT_TRUE(WaitLogged("!!!!!! Memory Error:00000000 need 00000080", 2)) << LogText();
   EXPECT_EQ(Received(), 1u);
   clock_.Advance(kOnePagePrinted);  // the first page printed frees its memory
-  EXPECT_TRUE(WaitFor([&] { return Received() == 2; })) << LogText();
+  EXPECT_TRUE(WaitForCondition([&] { return Received() == 2; })) << LogText();
   EXPECT_TRUE(table_->pfnEndDocPort(port_));
 }
 
@@ -348,7 +349,7 @@ TEST_P(DeviceFaults, FailTheDocumentAskForARestartAndTheNextDocumentStartsEmpty)
   EXPECT_EQ(info.PagesPrinted, 1u);
   // The printer prints it before the fault comes.
   clock_.Advance(kOnePagePrinted);
-  ASSERT_TRUE(WaitFor([&] { return printer_->printer().Snapshot().pagesPrinted == 1; }));
+  ASSERT_TRUE(WaitForCondition([&] { return printer_->printer().Snapshot().pagesPrinted == 1; }));
 
   std::string error;
   ASSERT_TRUE(printer_->faults().SetForCommand(c.cmd, c.fault, &error)) << error;

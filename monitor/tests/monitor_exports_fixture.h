@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "monitor_test_support.h"
-#include "test_driver.h"
+#include "queue_fixture.h"
 
 namespace kelo::monitor::testing {
 
@@ -124,7 +124,7 @@ class MonitorExports : public PrinterMachineTest {
 
   // A print queue of a driver on port USB002, as the spooler keeps it.
   void PrinterQueueAdd() {
-    ASSERT_NO_FATAL_FAILURE(TestDriverInstall(HostPath(kDriverFolder)));
+    ASSERT_NO_FATAL_FAILURE(TestDriverInstall());
     ASSERT_NO_FATAL_FAILURE(TestQueueAdd(kPrinter, u"USB002"));
   }
 

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace kelo::monitor::testing;
+using kelo::testing::WaitForCondition;
 
 TEST_F(MonitorExports, InitialisationHandsOverTheTableAndTheMonitorHandle) {
   const MONITOR2* table = Initialize();
@@ -137,7 +138,7 @@ TEST_F(MonitorExports, APrinterThatRefusesTheDocumentFailsItWithNotReady) {
   // Nothing of a running document: no offline status, no sender, and the device is let go.
   EXPECT_FALSE(LogContains("(sd)SetPrinter"));
   EXPECT_EQ(QueueStatus(), 0u);
-  EXPECT_TRUE(kelo::monitor::testing::WaitFor([&] { return printer->deviceCounters().openHosts.load() == 0; }));
+  EXPECT_TRUE(kelo::testing::WaitForCondition([&] { return printer->deviceCounters().openHosts.load() == 0; }));
 
   // The port stays usable: once the cover is shut the next document starts.
   printer->printer().SetCoverOpen(false);
@@ -156,7 +157,7 @@ TEST_F(MonitorExports, AFailedStartDocumentExchangeFailsWithInvalidParameter) {
   EXPECT_FALSE(DocumentStart(port));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_TRUE(Logged("!!!! SendPrinterCmd Error:-4")) << LogText();
-  EXPECT_TRUE(kelo::monitor::testing::WaitFor([&] { return printer->deviceCounters().openHosts.load() == 0; }));
+  EXPECT_TRUE(kelo::testing::WaitForCondition([&] { return printer->deviceCounters().openHosts.load() == 0; }));
   EXPECT_TRUE(table_->pfnClosePort(port));
 }
 

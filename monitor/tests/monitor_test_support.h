@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 #include <string>
 
 #include "kelo_platform.h"
@@ -18,16 +15,6 @@
 namespace kelo::monitor::testing {
 
 inline constexpr char kMakerDescription[] = "Veltrane RZ T300";
-
-// Waits, polling, for a condition that must come true; false when it did not within 10 s.
-inline bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 class PrinterMachineTest : public kelo::testing::MachineTest {
  protected:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "job/page_record.h"
+#include "loopback_client.h"
 #include "monitor_exports_fixture.h"
 #include "protocol/peer_packet.h"
 #include "win32_sockets.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace kelo::monitor::testing;
+using kelo::testing::WaitForCondition;
 
 // A page record of a small picture whose data bytes follow `seed`.
 std::vector<BYTE> PageRecord(BYTE seed) {
@@ -21,20 +23,6 @@ std::vector<BYTE> PageRecord(BYTE seed) {
   PageHeaderEncode(&header, record.data());
   for (size_t i = PAGE_HEADER_SIZE; i < record.size(); ++i) record[i] = static_cast<BYTE>(i + seed);
   return record;
-}
-
-SOCKET Connect(u_short port) {
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return s;
-  SOCKADDR_IN address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    closesocket(s);
-    return INVALID_SOCKET;
-  }
-  return s;
 }
 
 class StatusServerFlood : public MonitorExports {
@@ -98,13 +86,13 @@ TEST_F(StatusServerFlood, AFailedAcceptNeitherStopsPrintingNorTheServer) {
   kelo::sim::VirtualPrinter* printer = PrinterPlug(2, "SIM002");
   ASSERT_TRUE(printer);
   ASSERT_TRUE(Initialize());
-  ASSERT_TRUE(WaitFor([&] { return ListeningPort() != 0; }));
+  ASSERT_TRUE(WaitForCondition([&] { return ListeningPort() != 0; }));
   const u_short statusPort = ListeningPort();
   {
     kelo::testing::DescriptorLimit limit(256);
     ASSERT_TRUE(limit.inForce());
     Flood(statusPort);
-    ASSERT_TRUE(WaitFor([&] { return AcceptFailed(); })) << flood_.size() << " connections";
+    ASSERT_TRUE(WaitForCondition([&] { return AcceptFailed(); })) << flood_.size() << " connections";
     for (int fd : flood_) kelo::testing::HostDescriptorClose(fd);
     flood_.clear();
   }
@@ -124,7 +112,7 @@ TEST_F(StatusServerFlood, AFailedAcceptNeitherStopsPrintingNorTheServer) {
   EXPECT_EQ(printer->printer().Snapshot().pagesReceived, 5u);
 
   // And the status server answers again: the handshake comes back.
-  SOCKET client = Connect(statusPort);
+  SOCKET client = LoopbackConnect(statusPort);
   ASSERT_NE(client, INVALID_SOCKET);
   PeerPacket echo{};
   echo.Magic1 = PEER_REQUEST_MAGIC1;

@@ -11,6 +11,7 @@
 #include "device_lookup.h"
 #include "job/page_record.h"
 #include "kelosim/clock.h"
+#include "loopback_client.h"
 #include "monitor_log.h"
 #include "monitor_state.h"
 #include "monitor_test_support.h"
@@ -283,10 +284,10 @@ TEST_F(PeerRelay, AWaitingPageGoesBeforeWaitingStatusRequests) {
     });
   }
   // Every request has the device open and heads for the lock before the page does.
-  EXPECT_TRUE(kelo::monitor::testing::WaitFor([&] { return printer->deviceCounters().openHosts.load() == 1 + kRequests; }));
+  EXPECT_TRUE(kelo::testing::WaitForCondition([&] { return printer->deviceCounters().openHosts.load() == 1 + kRequests; }));
   LONG sent = 0;
   std::thread sender([&] { sent = PageTransfer(&port, page); });
-  EXPECT_TRUE(kelo::monitor::testing::WaitFor([] { return PagesWaiting() == 1; }));
+  EXPECT_TRUE(kelo::testing::WaitForCondition([] { return PagesWaiting() == 1; }));
   DeviceLockRelease();
   sender.join();
   for (std::thread& request : requests) request.join();
@@ -349,18 +350,6 @@ class StatusServer : public PrinterMachineTest {
     return count;
   }
 
-  static SOCKET Connect(u_short port) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    SOCKADDR_IN address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      closesocket(s);
-      return INVALID_SOCKET;
-    }
-    return s;
-  }
   // The port the listener bound, from its log line (waiting up to 10 s); 0 when none came.
   u_short ListeningPort() {
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -378,7 +367,7 @@ class StatusServer : public PrinterMachineTest {
     const u_short port = ListeningPort();
     if (port == 0) return INVALID_SOCKET;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-      SOCKET s = Connect(port);
+      SOCKET s = kelo::monitor::testing::LoopbackConnect(port);
       if (s != INVALID_SOCKET) return s;
       Sleep(10);
     }
@@ -416,7 +405,7 @@ TEST_F(StatusServer, WithTheFirstPortTakenItListensOnTheNextAndRelaysAfterTheEch
   // Another port of the range (the second, unless other programs hold more of them).
   EXPECT_GE(ListeningPort(), STATUS_PORT_FIRST + STATUS_PORT_STEP);
   EXPECT_EQ((ListeningPort() - STATUS_PORT_FIRST) % STATUS_PORT_STEP, 0);
-  EXPECT_EQ(Connect(STATUS_PORT_FIRST), INVALID_SOCKET);
+  EXPECT_EQ(kelo::monitor::testing::LoopbackConnect(STATUS_PORT_FIRST), INVALID_SOCKET);
 
   // The handshake's command is never sent to the printer.
   std::vector<BYTE> echo = Exchange(client, Request(CMD_PRN_HEAD_CLENING, 0, u"USB002", {}), 52);
@@ -508,7 +497,7 @@ TEST_F(StatusServer, ConnectionsBeyondTheCapAreClosedAtOnce) {
     ASSERT_NE(client, INVALID_SOCKET);
     clients.push_back(client);
   }
-  ASSERT_TRUE(kelo::monitor::testing::WaitFor([&] { return ClientCount() == 32; }));
+  ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return ClientCount() == 32; }));
   SOCKET extra = ConnectToListener();
   ASSERT_NE(extra, INVALID_SOCKET);
   EXPECT_TRUE(Exchange(extra, Request(0, 0, u"USB002", {}), 52).empty());
@@ -519,7 +508,7 @@ TEST_F(StatusServer, ConnectionsBeyondTheCapAreClosedAtOnce) {
 
   closesocket(clients.back());
   clients.pop_back();
-  ASSERT_TRUE(kelo::monitor::testing::WaitFor([&] { return ClientCount() == 31; }));
+  ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return ClientCount() == 31; }));
   SOCKET next = ConnectToListener();
   ASSERT_NE(next, INVALID_SOCKET);
   EXPECT_EQ(Exchange(next, Request(0, 0, u"USB002", {}), 52).size(), 52u);

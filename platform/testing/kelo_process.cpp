@@ -5,9 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <csignal>
 #include <string_view>
-#include <thread>
 
 #include "kelo_test_support.h"
 
@@ -15,6 +13,10 @@ extern char** environ;
 
 namespace kelo::testing {
 namespace {
+
+// Long enough for any program of the tests on a loaded machine; a program still running then
+// is hung.
+constexpr auto kProgramBound = std::chrono::seconds(60);
 
 // This process's environment with KELO_ROOT naming `root`.
 std::vector<std::string> EnvironmentOnRoot(const std::string& root) {
@@ -36,8 +38,8 @@ pid_t KeloSpawn(const std::string& program, std::vector<std::string> args, const
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!outPath.empty()) posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!errPath.empty()) posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> environment = root.empty() ? std::vector<std::string>{} : EnvironmentOnRoot(root);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -48,32 +50,32 @@ pid_t KeloSpawn(const std::string& program, std::vector<std::string> args, const
   return failed == 0 ? pid : -1;
 }
 
-KeloResult KeloRun(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                   const std::string& root) {
-  const std::string out = folder + "/run.out", err = folder + "/run.err";
-  KeloResult result;
-  const pid_t pid = KeloSpawn(program, args, out, err, root);
-  if (pid < 0) return result;
+int KeloFinish(pid_t pid) {
+  if (pid <= 0) return -1;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!WaitForCondition([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kProgramBound)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
   }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = kelo::testing::ReadHostFile(out);
-  result.err = kelo::testing::ReadHostFile(err);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+KeloResult KeloRun(const std::string& program, const std::vector<std::string>& args, const std::string& folder, const std::string& root,
+                   const std::string& name) {
+  const std::string out = folder + "/" + name + ".out", err = folder + "/" + name + ".err";
+  KeloResult result;
+  result.exitCode = KeloFinish(KeloSpawn(program, args, out, err, root));
+  result.out = ReadHostFile(out);
+  result.err = ReadHostFile(err);
   return result;
 }
 
-void KeloStop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+int KeloStop(pid_t pid, int signal) {
+  if (pid <= 0) return -1;
+  kill(pid, signal);
+  return KeloFinish(pid);
 }
 
 }  // namespace kelo::testing

@@ -44,9 +44,9 @@ CLIPOBJ RectClip(const RECTL& bounds) {
   return clip;
 }
 
-BRUSHOBJ Solid(ULONG color) {
+BRUSHOBJ Solid(ULONG colour) {
   BRUSHOBJ brush{};
-  brush.iSolidColor = color;
+  brush.iSolidColor = colour;
   return brush;
 }
 

@@ -16,7 +16,7 @@ using kelo::testing::EngineDcTest;
 
 constexpr ULONG kWhite = 0xFFFFFF;
 
-ULONG Device(COLORREF color) { return Bgr(GetRValue(color), GetGValue(color), GetBValue(color)); }
+ULONG Device(COLORREF colour) { return Bgr(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
 
 class DrawingTest : public EngineDcTest {
  protected:
@@ -79,9 +79,9 @@ struct Picture {
     for (LONG y = 0; y < height; ++y) {
       const size_t row = static_cast<size_t>(topDown ? y : height - 1 - y);
       for (LONG x = 0; x < width; ++x) {
-        const ULONG color = Distinct(x, y);
+        const ULONG colour = Distinct(x, y);
         BYTE* pixel = bits.data() + row * stride + static_cast<size_t>(x * bitCount / 8);
-        pixel[0] = static_cast<BYTE>(color), pixel[1] = static_cast<BYTE>(color >> 8), pixel[2] = static_cast<BYTE>(color >> 16);
+        pixel[0] = static_cast<BYTE>(colour), pixel[1] = static_cast<BYTE>(colour >> 8), pixel[2] = static_cast<BYTE>(colour >> 16);
         if (bitCount == 32) pixel[3] = 0;
       }
     }
@@ -112,10 +112,10 @@ TEST_F(DrawingTest, HookedCallsGoToTheDriverTheOthersToTheEngineWithTheSamePixel
 }
 
 TEST_F(DrawingTest, PatBltPaintsTheBrushAndClipsAtThePageEdge) {
-  const COLORREF color = RGB(0x12, 0x34, 0x56);
+  const COLORREF colour = RGB(0x12, 0x34, 0x56);
   const DriverPage page = PagePrint([&](HDC hdc) {
     EXPECT_EQ(SelectObject(hdc, GetStockObject(DC_BRUSH)), GetStockObject(WHITE_BRUSH));
-    EXPECT_EQ(SetDCBrushColor(hdc, color), RGB(255, 255, 255));
+    EXPECT_EQ(SetDCBrushColor(hdc, colour), RGB(255, 255, 255));
     EXPECT_TRUE(PatBlt(hdc, 30, 20, 100, 100, PATCOPY));   // past the right and bottom edges
     EXPECT_TRUE(PatBlt(hdc, 5, 9, -3, -4, PATCOPY));       // corners in either order
     EXPECT_TRUE(PatBlt(hdc, 0, 0, 2, 2, DSTINVERT));       // white becomes black
@@ -123,8 +123,8 @@ TEST_F(DrawingTest, PatBltPaintsTheBrushAndClipsAtThePageEdge) {
     EXPECT_TRUE(PatBlt(hdc, 10, 10, 5, 5, PATCOPY));        // the null brush paints nothing
   });
   ExpectPage(page, [&](LONG x, LONG y) {
-    if (x >= 30 && y >= 20) return Device(color);
-    if (x >= 2 && x < 5 && y >= 5 && y < 9) return Device(color);
+    if (x >= 30 && y >= 20) return Device(colour);
+    if (x >= 2 && x < 5 && y >= 5 && y < 9) return Device(colour);
     if (x < 2 && y < 2) return 0u;
     return kWhite;
   });

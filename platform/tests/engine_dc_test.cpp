@@ -8,6 +8,8 @@ namespace {
 using kelo::testing::DriverPage;
 using kelo::testing::DriverPagesParse;
 using kelo::testing::EngineDcTest;
+using kelo::testing::JobGet;
+using kelo::testing::JobInfo;
 using Calls = std::vector<std::string>;
 
 DOCINFOW Document(LPCWSTR name) {
@@ -98,12 +100,12 @@ TEST_F(EngineDcTest, ADocumentOfTwoPagesGoesThroughTheDriverIntoTheJob) {
   const DOCINFOW doc = Document(u"Labels");
   const int job = StartDocW(hdc, &doc);
   ASSERT_GT(job, 0) << GetLastError();
-  const COLORREF colors[2] = {RGB(0xC0, 0x10, 0x20), RGB(0x05, 0x60, 0xF0)};
+  const COLORREF colours[2] = {RGB(0xC0, 0x10, 0x20), RGB(0x05, 0x60, 0xF0)};
   const RECTL rects[2] = {{3, 2, 10, 6}, {20, 10, 37, 23}};
   for (int page = 0; page < 2; ++page) {
     ASSERT_GT(StartPage(hdc), 0);
     SelectObject(hdc, GetStockObject(DC_BRUSH));
-    SetDCBrushColor(hdc, colors[page]);
+    SetDCBrushColor(hdc, colours[page]);
     const RECTL& r = rects[page];
     ASSERT_TRUE(PatBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY));
     ASSERT_GT(EndPage(hdc), 0);
@@ -118,7 +120,7 @@ TEST_F(EngineDcTest, ADocumentOfTwoPagesGoesThroughTheDriverIntoTheJob) {
   for (int page = 0; page < 2; ++page) {
     ASSERT_EQ(pages[page].width, kPageWidth);
     ASSERT_EQ(pages[page].height, kPageHeight);
-    const ULONG ink = kelo::testing::Bgr(GetRValue(colors[page]), GetGValue(colors[page]), GetBValue(colors[page]));
+    const ULONG ink = kelo::testing::Bgr(GetRValue(colours[page]), GetGValue(colours[page]), GetBValue(colours[page]));
     // Each page starts white: the second shows nothing of the first.
     for (LONG y = 0; y < kPageHeight; ++y) {
       for (LONG x = 0; x < kPageWidth; ++x) {

@@ -15,9 +15,9 @@ constexpr ULONG kWhite = 0xFFFFFF;
 constexpr ULONG kInk = Bgr(0x20, 0x40, 0xC0);
 constexpr MIX kCopyPen = R2_COPYPEN | (R2_COPYPEN << 8);
 
-BRUSHOBJ Solid(ULONG color) {
+BRUSHOBJ Solid(ULONG colour) {
   BRUSHOBJ brush{};
-  brush.iSolidColor = color;
+  brush.iSolidColor = colour;
   return brush;
 }
 

@@ -4,12 +4,12 @@
 namespace {
 
 TEST(Palette, EachModeMakesAPaletteThatIsDeletedOnce) {
-  ULONG colors[] = {0xFFFFFF, 0x0000FF, 0xFEFFFF};
+  ULONG colours[] = {0xFFFFFF, 0x0000FF, 0xFEFFFF};
   const HPALETTE palettes[] = {
       EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0),
       EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0),
       EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xF800, 0x07E0, 0x001F),
-      EngCreatePalette(PAL_INDEXED, 3, colors, 0, 0, 0),
+      EngCreatePalette(PAL_INDEXED, 3, colours, 0, 0, 0),
   };
   for (HPALETTE palette : palettes) {
     ASSERT_NE(palette, nullptr);
@@ -21,15 +21,15 @@ TEST(Palette, EachModeMakesAPaletteThatIsDeletedOnce) {
 }
 
 TEST(Palette, RefusesWhatDescribesNoColours) {
-  ULONG colors[] = {0};
+  ULONG colours[] = {0};
   struct Case {
     ULONG mode;
     ULONG count;
     ULONG* table;
     FLONG red, green, blue;
   };
-  for (const Case& c : {Case{PAL_INDEXED, 0, colors, 0, 0, 0}, Case{PAL_INDEXED, 1, nullptr, 0, 0, 0},
-                        Case{PAL_INDEXED, 65537, colors, 0, 0, 0}, Case{PAL_BITFIELDS, 0, nullptr, 0xFF, 0xFF00, 0},
+  for (const Case& c : {Case{PAL_INDEXED, 0, colours, 0, 0, 0}, Case{PAL_INDEXED, 1, nullptr, 0, 0, 0},
+                        Case{PAL_INDEXED, 65537, colours, 0, 0, 0}, Case{PAL_BITFIELDS, 0, nullptr, 0xFF, 0xFF00, 0},
                         Case{PAL_BITFIELDS, 0, nullptr, 0xFF, 0x1FF00, 0xFF0000}, Case{PAL_BITFIELDS, 0, nullptr, 0xF0F, 0xF000, 0xFF0000},
                         Case{PAL_CMYK, 0, nullptr, 0, 0, 0}, Case{0, 0, nullptr, 0, 0, 0}}) {
     SetLastError(0);

@@ -42,9 +42,9 @@ class DibCanvas {
     const int row = topDown_ ? y : height_ - 1 - y;
     return static_cast<uint32_t*>(bits_)[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
   }
-  void Fill(const std::function<uint32_t(int, int)>& color) {
+  void Fill(const std::function<uint32_t(int, int)>& colour) {
     for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) At(x, y) = color(x, y);
+      for (int x = 0; x < width_; ++x) At(x, y) = colour(x, y);
     }
   }
   HDC dc() const { return dc_; }
@@ -62,14 +62,14 @@ class DibCanvas {
   void* bits_ = nullptr;
 };
 
-uint32_t SourceColor(int x, int y) { return static_cast<uint32_t>((x * 37 + 11) & 0xFF) << 16 | static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 | 0x5A; }
-constexpr uint32_t kTargetColor = 0x336699;
+uint32_t SourceColour(int x, int y) { return static_cast<uint32_t>((x * 37 + 11) & 0xFF) << 16 | static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 | 0x5A; }
+constexpr uint32_t kTargetColour = 0x336699;
 
 // Every target pixel against the expectation (nullopt: left as it was).
 void ExpectPixels(DibCanvas& target, const std::function<std::optional<uint32_t>(int, int)>& expected) {
   for (int y = 0; y < target.height(); ++y) {
     for (int x = 0; x < target.width(); ++x) {
-      const uint32_t want = expected(x, y).value_or(kTargetColor) & 0xFFFFFF;
+      const uint32_t want = expected(x, y).value_or(kTargetColour) & 0xFFFFFF;
       ASSERT_EQ(target.At(x, y) & 0xFFFFFF, want) << "pixel " << x << "," << y;
     }
   }
@@ -80,12 +80,12 @@ TEST(GdiBitmapTest, BitBltCopiesTheRectangleFromEitherRowOrder) {
     DibCanvas source(12, 9, sourceTopDown);
     DibCanvas target(10, 8);
     ASSERT_TRUE(source.bits() && target.bits());
-    source.Fill(SourceColor);
-    target.Fill([](int, int) { return kTargetColor; });
+    source.Fill(SourceColour);
+    target.Fill([](int, int) { return kTargetColour; });
     ASSERT_TRUE(BitBlt(target.dc(), 2, 1, 5, 4, source.dc(), 3, 2, SRCCOPY));
     ExpectPixels(target, [](int x, int y) -> std::optional<uint32_t> {
       if (x < 2 || x >= 7 || y < 1 || y >= 5) return std::nullopt;
-      return SourceColor(x - 2 + 3, y - 1 + 2);
+      return SourceColour(x - 2 + 3, y - 1 + 2);
     });
   }
 }
@@ -103,19 +103,19 @@ TEST(GdiBitmapTest, RasterOperationsCombineSourceAndTarget) {
   for (const auto& c : cases) {
     DibCanvas source(6, 6);
     DibCanvas target(6, 6);
-    source.Fill(SourceColor);
-    target.Fill([](int, int) { return kTargetColor; });
+    source.Fill(SourceColour);
+    target.Fill([](int, int) { return kTargetColour; });
     ASSERT_TRUE(BitBlt(target.dc(), 1, 1, 4, 4, source.dc(), 0, 0, c.rop)) << std::hex << c.rop;
     ExpectPixels(target, [&](int x, int y) -> std::optional<uint32_t> {
       if (x < 1 || x >= 5 || y < 1 || y >= 5) return std::nullopt;
-      return c.result(SourceColor(x - 1, y - 1), kTargetColor);
+      return c.result(SourceColour(x - 1, y - 1), kTargetColour);
     });
   }
 }
 
 TEST(GdiBitmapTest, PatternCopyFillsWithTheContextsBrush) {
   DibCanvas target(5, 5);
-  target.Fill([](int, int) { return kTargetColor; });
+  target.Fill([](int, int) { return kTargetColour; });
   SelectObject(target.dc(), GetStockObject(DC_BRUSH));
   SetDCBrushColor(target.dc(), RGB(0x12, 0x34, 0x56));
   ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 2, 5, nullptr, 0, 0, PATCOPY));
@@ -128,18 +128,18 @@ TEST(GdiBitmapTest, PatternCopyFillsWithTheContextsBrush) {
 TEST(GdiBitmapTest, BlitsAreClippedToBothBitmaps) {
   DibCanvas source(4, 4);
   DibCanvas target(6, 6);
-  source.Fill(SourceColor);
-  target.Fill([](int, int) { return kTargetColor; });
+  source.Fill(SourceColour);
+  target.Fill([](int, int) { return kTargetColour; });
   // Hangs off the target's top-left, and reads past the source's right and bottom.
   ASSERT_TRUE(BitBlt(target.dc(), -1, -1, 8, 8, source.dc(), 0, 0, SRCCOPY));
   ExpectPixels(target, [](int x, int y) -> std::optional<uint32_t> {
     const int sx = x + 1, sy = y + 1;
     if (sx >= 4 || sy >= 4) return std::nullopt;
-    return SourceColor(sx, sy);
+    return SourceColour(sx, sy);
   });
   // Nothing to draw is no error, and draws nothing.
   DibCanvas untouched(3, 3);
-  untouched.Fill([](int, int) { return kTargetColor; });
+  untouched.Fill([](int, int) { return kTargetColour; });
   EXPECT_TRUE(BitBlt(untouched.dc(), 0, 0, 0, 3, source.dc(), 0, 0, SRCCOPY));
   EXPECT_TRUE(StretchBlt(untouched.dc(), 0, 0, 3, 3, source.dc(), 0, 0, 0, 2, SRCCOPY));
   EXPECT_TRUE(BitBlt(untouched.dc(), 10, 10, 2, 2, source.dc(), 0, 0, SRCCOPY));
@@ -156,8 +156,8 @@ TEST(GdiBitmapTest, StretchBltTakesTheNearestSourcePixelAndMirrorsReversedExtent
   for (const auto& c : cases) {
     DibCanvas source(5, 4);
     DibCanvas target(12, 12);
-    source.Fill(SourceColor);
-    target.Fill([](int, int) { return kTargetColor; });
+    source.Fill(SourceColour);
+    target.Fill([](int, int) { return kTargetColour; });
     ASSERT_EQ(SetStretchBltMode(target.dc(), COLORONCOLOR), BLACKONWHITE);
     const int xDest = c.width < 0 ? 10 : 1, yDest = c.height < 0 ? 10 : 1;
     ASSERT_TRUE(StretchBlt(target.dc(), xDest, yDest, c.width, c.height, source.dc(), 0, 0, 5, 4, SRCCOPY));
@@ -168,7 +168,7 @@ TEST(GdiBitmapTest, StretchBltTakesTheNearestSourcePixelAndMirrorsReversedExtent
       int sx = Sampled(x - left, w, 5), sy = Sampled(y - top, h, 4);
       if (c.width < 0) sx = 4 - sx;
       if (c.height < 0) sy = 3 - sy;
-      return SourceColor(sx, sy);
+      return SourceColour(sx, sy);
     });
   }
 }
@@ -259,7 +259,7 @@ std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
 struct PalettePicture {
   struct {
     BITMAPINFOHEADER header{};
-    RGBQUAD colors[16]{};
+    RGBQUAD colours[16]{};
   } info;
   std::vector<BYTE> rows;
   std::vector<uint32_t> expected;
@@ -272,7 +272,7 @@ struct PalettePicture {
     info.header.biBitCount = 4;
     info.header.biCompression = BI_RGB;
     info.header.biClrUsed = 6;
-    for (BYTE i = 0; i < 6; ++i) info.colors[i] = RGBQUAD{static_cast<BYTE>(40 * i), static_cast<BYTE>(200 - 30 * i), static_cast<BYTE>(7 * i), 0};
+    for (BYTE i = 0; i < 6; ++i) info.colours[i] = RGBQUAD{static_cast<BYTE>(40 * i), static_cast<BYTE>(200 - 30 * i), static_cast<BYTE>(7 * i), 0};
     // Top row indices 1 2 3, bottom row 4 5 0; each row padded to 4 bytes.
     const std::vector<BYTE> top = {0x12, 0x30, 0, 0};
     const std::vector<BYTE> bottom = {0x45, 0x00, 0, 0};
@@ -280,7 +280,7 @@ struct PalettePicture {
     const std::vector<BYTE>& second = topDown ? bottom : top;
     rows.insert(rows.end(), second.begin(), second.end());
     for (int index : {1, 2, 3, 4, 5, 0}) {
-      const RGBQUAD& c = info.colors[index];
+      const RGBQUAD& c = info.colours[index];
       expected.push_back(static_cast<uint32_t>(c.rgbRed) << 16 | static_cast<uint32_t>(c.rgbGreen) << 8 | c.rgbBlue);
     }
   }

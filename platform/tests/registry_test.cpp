@@ -11,12 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "kelo_process.h"
 #include "kelo_test_support.h"
 #include "win32.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -698,24 +697,14 @@ TEST(RegistryChecksum, MatchesTheStandardCheckValue) {
 
 class RegistryProcessTest : public RegistryTest {
  protected:
+  // KELO_ROOT in the environment, set by the fixture, gives the helper this test's machine.
   static pid_t Start(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::string program = KELO_REGISTRY_HELPER;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (auto& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    // KELO_ROOT in the environment, set by the fixture, gives the helper this test's machine.
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t pid = kelo::testing::KeloSpawn(KELO_REGISTRY_HELPER, arguments);
+    EXPECT_GT(pid, 0);
     return pid;
   }
 
-  static int Finish(pid_t pid) {
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-  }
+  static int Finish(pid_t pid) { return kelo::testing::KeloFinish(pid); }
 
   static int Run(const std::vector<std::string>& arguments) { return Finish(Start(arguments)); }
 };

@@ -12,6 +12,9 @@
 namespace {
 
 using kelo::testing::HelperProcess;
+using kelo::testing::JobGet;
+using kelo::testing::JobInfo;
+using kelo::testing::JobSubmit;
 using kelo::testing::ReadHostFile;
 using kelo::testing::SpoolPrinterTest;
 

@@ -11,6 +11,7 @@
 namespace {
 
 using kelo::testing::HelperRun;
+using kelo::testing::JobSubmit;
 using kelo::testing::SpoolTest;
 
 constexpr char16_t kPrintKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\";

@@ -14,9 +14,12 @@ namespace {
 
 using kelo::testing::HelperProcess;
 using kelo::testing::HelperRun;
+using kelo::testing::JobGet;
+using kelo::testing::JobInfo;
+using kelo::testing::JobSubmit;
 using kelo::testing::ReadHostFile;
 using kelo::testing::SpoolPrinterTest;
-using kelo::testing::WaitUntil;
+using kelo::testing::WaitForCondition;
 
 std::string TestData(size_t size, uint32_t seed) {
   std::string data(size, '\0');
@@ -79,7 +82,7 @@ TEST_F(ServiceTest, AJobReachesTheMonitorWholeInChunksOfVaryingSize) {
   const std::string data = TestData(300 * 1024 + 17, 7);
   const DWORD job = JobSubmit(printer_, data, 3);
   ASSERT_NE(job, 0u);
-  ASSERT_TRUE(WaitUntil([&] { return Printed(job); })) << Status(job);
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(job); })) << Status(job);
 
   EXPECT_EQ(Output(job), data);
   const auto chunks = Chunks(job);
@@ -112,7 +115,7 @@ TEST_F(ServiceTest, JobsOfAPrinterRunInTheOrderTheyCame) {
   std::vector<DWORD> jobs;
   for (uint32_t i = 0; i < 3; ++i) jobs.push_back(JobSubmit(printer_, TestData(70000, i)));
   ServiceStart();  // all three wait for it
-  ASSERT_TRUE(WaitUntil([&] { return Printed(jobs[0]) && Printed(jobs[1]) && Printed(jobs[2]); }));
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(jobs[0]) && Printed(jobs[1]) && Printed(jobs[2]); }));
   std::vector<std::string> starts;
   for (const auto& line : MonitorLog()) {
     if (line.starts_with("start ")) starts.push_back(line);
@@ -125,15 +128,15 @@ TEST_F(ServiceTest, ACancelledJobCarriesTheDeletingBitTheMonitorWatches) {
   MonitorFlag("hold", true);
   ServiceStart();
   const DWORD job = JobSubmit(printer_, TestData(5000, 1));
-  ASSERT_TRUE(WaitUntil([&] { return MonitorLogged(Line("start", job)); }));
+  ASSERT_TRUE(WaitForCondition([&] { return MonitorLogged(Line("start", job)); }));
   ASSERT_EQ(HelperRun({"cancel", "Label Printer", std::to_string(job)}), 0);
-  ASSERT_TRUE(WaitUntil([&] { return MonitorLogged(Line("deleting", job)); }));
-  EXPECT_TRUE(WaitUntil([&] { return !JobGet(printer_, job); }));
-  EXPECT_TRUE(WaitUntil([&] { return MonitorLogged("end " + std::to_string(job) + " 00000014"); }));  // printing, deleting
+  ASSERT_TRUE(WaitForCondition([&] { return MonitorLogged(Line("deleting", job)); }));
+  EXPECT_TRUE(WaitForCondition([&] { return !JobGet(printer_, job); }));
+  EXPECT_TRUE(WaitForCondition([&] { return MonitorLogged("end " + std::to_string(job) + " 00000014"); }));  // printing, deleting
 
   MonitorFlag("hold", false);
   const DWORD next = JobSubmit(printer_, "next");
-  EXPECT_TRUE(WaitUntil([&] { return Printed(next); }));
+  EXPECT_TRUE(WaitForCondition([&] { return Printed(next); }));
 }
 
 TEST_F(ServiceTest, ARestartRequestRunsTheJobAgainFromItsStart) {
@@ -141,7 +144,7 @@ TEST_F(ServiceTest, ARestartRequestRunsTheJobAgainFromItsStart) {
   ServiceStart();
   const std::string data = TestData(100000, 3);
   const DWORD job = JobSubmit(printer_, data);
-  ASSERT_TRUE(WaitUntil([&] { return Printed(job); })) << Status(job);
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(job); })) << Status(job);
   EXPECT_EQ(Count(Line("restart", job)), 1u);
   EXPECT_EQ(Count(Line("start", job)), 2u);
   EXPECT_EQ(Output(job), data);
@@ -151,17 +154,17 @@ TEST_F(ServiceTest, RestartsAreBoundedAndAGivenUpJobStaysVisible) {
   MonitorFlag("always-restart", true);
   ServiceStart();
   const DWORD held = JobSubmit(printer_, "never gets through");
-  ASSERT_TRUE(WaitUntil([&] { return StatusText(held) == u"error: the job was restarted \u2014 held after 3 retries"; })) << Status(held);
+  ASSERT_TRUE(WaitForCondition([&] { return StatusText(held) == u"error: the job was restarted \u2014 held after 3 retries"; })) << Status(held);
   EXPECT_TRUE(Status(held) & JOB_STATUS_ERROR);
   EXPECT_EQ(Count(Line("start", held)), 4u);  // the first run and three restarts
 
   // The queue goes on past it, and a restart request gives it another chance.
   MonitorFlag("always-restart", false);
   const DWORD next = JobSubmit(printer_, "after it");
-  ASSERT_TRUE(WaitUntil([&] { return Printed(next); }));
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(next); }));
   EXPECT_EQ(Status(held) & JOB_STATUS_PRINTED, 0u);
   ASSERT_TRUE(SetJobW(printer_, held, 0, nullptr, JOB_CONTROL_RESTART));
-  EXPECT_TRUE(WaitUntil([&] { return Printed(held); }));
+  EXPECT_TRUE(WaitForCondition([&] { return Printed(held); }));
   EXPECT_EQ(Output(held), "never gets through");
 }
 
@@ -170,11 +173,11 @@ TEST_F(ServiceTest, AFailingStartDocPortLeavesTheJobRetryingInSight) {
   ServiceStart();
   const std::string data = TestData(20000, 4);
   const DWORD job = JobSubmit(printer_, data);
-  ASSERT_TRUE(WaitUntil([&] { return (Status(job) & JOB_STATUS_ERROR) != 0; }));
+  ASSERT_TRUE(WaitForCondition([&] { return (Status(job) & JOB_STATUS_ERROR) != 0; }));
   EXPECT_EQ(StatusText(job), u"The port USB001 did not start the document (error 21)");
   EXPECT_TRUE(Status(job) & JOB_STATUS_PRINTING);
   MonitorFlag("fail-start", false);
-  ASSERT_TRUE(WaitUntil([&] { return Printed(job); }));
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(job); }));
   EXPECT_EQ(Output(job), data);
 }
 
@@ -183,14 +186,14 @@ TEST_F(ServiceTest, AJobSurvivesAKilledServiceAndRunsAgainFromItsStart) {
   ServiceStart();
   const std::string data = TestData(150000, 5);
   const DWORD job = JobSubmit(printer_, data);
-  ASSERT_TRUE(WaitUntil([&] { return MonitorLogged(Line("start", job)); }));
+  ASSERT_TRUE(WaitForCondition([&] { return MonitorLogged(Line("start", job)); }));
   service_->Send(SIGKILL);
-  EXPECT_EQ(service_->Finish(), -1);
+  EXPECT_EQ(service_->Finish(), 128 + SIGKILL);
   EXPECT_TRUE(Status(job) & JOB_STATUS_PRINTING);  // as the dead service left it
 
   MonitorFlag("hold", false);
   ServiceStart();
-  ASSERT_TRUE(WaitUntil([&] { return Printed(job); })) << Status(job);
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(job); })) << Status(job);
   EXPECT_EQ(Count(Line("start", job)), 2u);
   EXPECT_EQ(Output(job), data);
 }
@@ -202,9 +205,9 @@ TEST_F(ServiceTest, SigtermStopsTheServiceCleanlyAndKeepsTheJobForLater) {
   // No page marks: the test monitor reports every page printed at any document's end, so a
   // job with marks would rightly go on after them; without, it goes again from its start.
   const DWORD job = JobSubmit(printer_, data, 0);
-  ASSERT_TRUE(WaitUntil([&] { return MonitorLogged(Line("start", job)); }));
+  ASSERT_TRUE(WaitForCondition([&] { return MonitorLogged(Line("start", job)); }));
   service_->Send(SIGTERM);
-  ASSERT_TRUE(WaitUntil([&] { return service_->Output().find("spooler: stopping") != std::string::npos; }));
+  ASSERT_TRUE(WaitForCondition([&] { return service_->Output().find("spooler: stopping") != std::string::npos; }));
   MonitorFlag("hold", false);  // the write in progress finishes; the next one does not come
   EXPECT_EQ(service_->Finish(), 0);
   EXPECT_TRUE(MonitorLogged("close USB001"));
@@ -214,14 +217,14 @@ TEST_F(ServiceTest, SigtermStopsTheServiceCleanlyAndKeepsTheJobForLater) {
   EXPECT_EQ(Status(job), 0u);  // queued again
 
   ServiceStart();
-  ASSERT_TRUE(WaitUntil([&] { return Printed(job); }));
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(job); }));
   EXPECT_EQ(Output(job), data);
 }
 
 TEST_F(ServiceTest, EveryInstalledMonitorIsUpBeforeAnyJobAndOneInstalledLaterWhenItIsAdded) {
   const std::string init = "init 48 1 reg OK";
   ServiceStart();
-  ASSERT_TRUE(WaitUntil([&] { return Count(init) == 1; }));
+  ASSERT_TRUE(WaitForCondition([&] { return Count(init) == 1; }));
   EXPECT_FALSE(MonitorLogged("open USB001 Label Printer 1")) << "no job, so no port yet";
 
   // A second copy of the monitor is a module of its own: it logs its own initialisation.
@@ -229,11 +232,11 @@ TEST_F(ServiceTest, EveryInstalledMonitorIsUpBeforeAnyJobAndOneInstalledLaterWhe
   std::u16string name = u"Test Mon 2", environment = u"Windows x64", library = u"testmon2.dll";
   MONITOR_INFO_2W monitor = {name.data(), environment.data(), library.data()};
   ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor))) << GetLastError();
-  ASSERT_TRUE(WaitUntil([&] { return Count(init) == 2; }));
+  ASSERT_TRUE(WaitForCondition([&] { return Count(init) == 2; }));
 
   // Jobs use the monitor already loaded, and the stop shuts both down once.
   const DWORD job = JobSubmit(printer_, "proof of life");
-  ASSERT_TRUE(WaitUntil([&] { return Printed(job); }));
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(job); }));
   EXPECT_EQ(Count(init), 2u);
   service_->Send(SIGTERM);
   EXPECT_EQ(service_->Finish(), 0);
@@ -243,7 +246,7 @@ TEST_F(ServiceTest, EveryInstalledMonitorIsUpBeforeAnyJobAndOneInstalledLaterWhe
 TEST_F(ServiceTest, OneServicePerMachine) {
   ServiceStart();
   const DWORD job = JobSubmit(printer_, "proof of life");
-  ASSERT_TRUE(WaitUntil([&] { return Printed(job); }));
+  ASSERT_TRUE(WaitForCondition([&] { return Printed(job); }));
   EXPECT_EQ(HelperRun({"service"}), 3);
 }
 

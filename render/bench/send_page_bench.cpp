@@ -5,15 +5,14 @@
 // the document is thrown away between pages, outside the timing.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "kelo_platform.h"
+#include "bench_machine.h"
+#include "driver_install.h"
 #include "page/page_pipeline.h"
 #include "settings/document_settings.h"
 #include "win32.h"
@@ -25,56 +24,31 @@ constexpr LONG kHeight = 1800;
 constexpr LONG kFourInches = 101600;  // micrometres
 constexpr LONG kSixInches = 152400;
 
-void Fail(const std::string& why) {
-  std::fprintf(stderr, "send_page_bench: %s\n", why.c_str());
-  std::exit(1);
-}
-
 // A machine of the bench's own with the driver's colour profiles in its driver directory and
 // one printer whose documents take the pages.
 class Machine {
  public:
   Machine() {
-    root_ = (std::filesystem::temp_directory_path() / ("kelo-page-bench-" + std::to_string(GetCurrentProcessId()))).string();
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    KeloPlatformSetRoot(root_.c_str());
-    char folder[4096];
-    if (KeloPlatformMapPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3", folder, sizeof folder) == 0) Fail("no driver folder");
+    const std::string folder = kelo::testing::MachinePath(kelo::testing::kDriverFolder);
     std::filesystem::create_directories(folder);
     for (const auto& profile : std::filesystem::directory_iterator(KELO_PROFILE_FOLDER)) {
-      std::filesystem::copy_file(profile.path(), std::string(folder) + "/" + profile.path().filename().string());
+      std::filesystem::copy_file(profile.path(), folder + "/" + profile.path().filename().string());
     }
-    std::filesystem::copy_file(KELO_SPOOL_TEST_CONFIG, std::string(folder) + "/testcfg.so");
-    std::ofstream(std::string(folder) + "/bench.dll") << "render driver";
-    std::ofstream(std::string(folder) + "/bench.dat") << "model data";
-    std::u16string name = u"Bench", environment = u"Windows x64", driverFile = u"bench.dll", dataFile = u"bench.dat",
-                   configFile = u"testcfg.dll";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = name.data();
-    driver.pEnvironment = environment.data();
-    driver.pDriverPath = driverFile.data();
-    driver.pDataFile = dataFile.data();
-    driver.pConfigFile = configFile.data();
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) Fail("driver not added");
-    std::u16string printer = u"Bench", port = u"USB001";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printer.data();
-    info.pPortName = port.data();
-    info.pDriverName = name.data();
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (!printer_) Fail("printer not added");
+    kelo::testing::TestDriver driver;
+    driver.name = u"Bench";
+    driver.configLibrary = KELO_SPOOL_TEST_CONFIG;
+    driver.driverFile = u"bench.dll";
+    driver.dataFile = u"bench.dat";
+    if (!kelo::testing::TestDriverInstall(driver)) machine_.Fail("driver not added");
+    printer_ = kelo::testing::TestQueueAdd(u"Bench", u"USB001", driver.name);
+    if (!printer_) machine_.Fail("printer not added");
   }
-  ~Machine() {
-    ClosePrinter(printer_);
-    KeloPlatformSetRoot(nullptr);
-    std::filesystem::remove_all(root_);
-  }
+  ~Machine() { ClosePrinter(printer_); }
   HANDLE printer() const { return printer_; }
+  [[noreturn]] void Fail(const std::string& why) const { machine_.Fail(why); }
 
  private:
-  std::string root_;
+  kelo::testing::BenchMachine machine_{"send_page_bench"};
   HANDLE printer_ = nullptr;
 };
 
@@ -120,7 +94,7 @@ DocumentSettings Settings(bool adjusted) {
 void DocumentStart(HANDLE printer) {
   std::u16string name = u"bench";
   DOC_INFO_1W doc = {name.data(), nullptr, nullptr};
-  if (StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) Fail("no document");
+  if (StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) TheMachine().Fail("no document");
   StartPagePrinter(printer);
 }
 
@@ -133,7 +107,7 @@ void SendPage(benchmark::State& state, bool adjusted) {
     state.PauseTiming();
     DocumentStart(machine.printer());
     state.ResumeTiming();
-    if (!PagePipelineRun(&page)) Fail("page not sent");
+    if (!PagePipelineRun(&page)) TheMachine().Fail("page not sent");
     state.PauseTiming();
     AbortPrinter(machine.printer());
     state.ResumeTiming();

@@ -117,7 +117,7 @@ void PixelsLuminance(const BYTE* surface, BYTE* picture, LONG width, LONG height
 
 }  // namespace
 
-BYTE* ColorAdjust(const BYTE* surface, LONG width, LONG height, const KeloprnExtT* settings) {
+BYTE* ColourAdjust(const BYTE* surface, LONG width, LONG height, const KeloprnExtT* settings) {
   if (settings == NULL) return NULL;
   DriverLog("Color Adjust R:%d G:%d B:%d Bright:%d Contrast:%d Color:%d\n", settings->ColorR, settings->ColorG, settings->ColorB,
             settings->Bright, settings->Contrast, settings->Mono);

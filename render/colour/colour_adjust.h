@@ -11,4 +11,4 @@
 // same size with red, green, blue pixels and no row padding, allocated with malloc (the caller
 // frees it). The balance, brightness and contrast are taken within -100..100. NULL when the
 // memory cannot be had, or for a missing surface or settings or a size below one pixel.
-BYTE* ColorAdjust(const BYTE* surface, LONG width, LONG height, const KeloprnExtT* settings);
+BYTE* ColourAdjust(const BYTE* surface, LONG width, LONG height, const KeloprnExtT* settings);

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "colour/colour_adjust.h"
-#include "colour/color_transform.h"
+#include "colour/colour_transform.h"
 #include "colour/profile_choice.h"
 #include "debug/debug_options.h"
 #include "debug/debug_picture.h"
@@ -59,7 +59,7 @@ BOOL PictureColourManage(Picture* picture, DocumentSettings* settings) {
   BYTE* managed = static_cast<BYTE*>(malloc(PictureBytes(picture->width, picture->height)));
   if (managed == NULL) return FALSE;
   const DWORD pixelCount = static_cast<DWORD>(picture->width) * static_cast<DWORD>(picture->height);
-  if (ColorTransform(managed, picture->pixels, pixelCount, paths.output, ext->CmsMode) == 0) {
+  if (ColourTransform(managed, picture->pixels, pixelCount, paths.output, ext->CmsMode) == 0) {
     PictureReplace(picture, managed, picture->width, picture->height);
   } else {
     free(managed);
@@ -104,7 +104,7 @@ BOOL PictureBuild(const PageInput* page, LONG pageWidth, LONG pageLength, Pictur
 
   DriverLog("Color Adjust\n");
   ext->Mono = settings->dmPublic.dmColor == DMCOLOR_COLOR ? 0 : 1;
-  if (!PictureReplace(picture, ColorAdjust(page->surface, width, height, ext), width, height)) return FALSE;
+  if (!PictureReplace(picture, ColourAdjust(page->surface, width, height, ext), width, height)) return FALSE;
   PictureDebugWrite(g_debugOptions.SaveColor, *picture);
 
   if (ext->Img_180) {

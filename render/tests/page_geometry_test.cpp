@@ -32,7 +32,7 @@ struct GeometryCase {
 
 std::ostream& operator<<(std::ostream& out, const GeometryCase& c) { return out << c.name; }
 
-constexpr DWORD kRasterColourRoll = MODEL_FLAG_RASTER | MODEL_FLAG_COLOR | MODEL_FLAG_ROLL_PAPER;
+constexpr DWORD kRasterColourRoll = MODEL_FLAG_RASTER | MODEL_FLAG_COLOUR | MODEL_FLAG_ROLL_PAPER;
 constexpr DWORD kWithTray = kRasterColourRoll | MODEL_FLAG_TRAY_SIZE;
 constexpr DWORD kFeedLengthFirst = PRINTER_PROP_ROTATE_TO_SAVE_ROLL | PRINTER_PROP_PRINT_SMALLER_PAPER;
 constexpr short kPortrait = DMORIENT_PORTRAIT;

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "driver_install.h"
 #include "kelo_test_support.h"
 #include "win32.h"
 
 namespace kelo::testing {
-
-inline constexpr char kDriverFolder[] = "C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 
 class RenderPrinterTest : public MachineTest {
  protected:
@@ -34,27 +33,14 @@ class RenderPrinterTest : public MachineTest {
   // Installs the driver with `dataFile` as its data file, `renderLibrary` (a host path) as its
   // render driver when given, and adds the printer; printer_ is its handle with full access.
   void PrinterInstall(const std::vector<uint8_t>& dataFile, const std::string& renderLibrary = "") {
-    namespace fs = std::filesystem;
-    const std::string folder = HostPath(kDriverFolder);
-    fs::create_directories(folder);
-    std::ofstream(folder + "/rzt300.dat", std::ios::binary).write(reinterpret_cast<const char*>(dataFile.data()),
-                                                                 static_cast<std::streamsize>(dataFile.size()));
-    if (renderLibrary.empty()) {
-      std::ofstream(folder + "/keloprn.dll") << "render driver";
-    } else {
-      fs::copy_file(renderLibrary, folder + "/keloprn.so", fs::copy_options::overwrite_existing);
-    }
-    std::ofstream(folder + "/keloui.dll") << "interface driver";
-    std::u16string name = u"RZ-T300", environment = u"Windows x64", driverFile = u"keloprn.dll", data = u"rzt300.dat",
-                   configFile = u"keloui.dll";
-    DRIVER_INFO_2W driver = {3, name.data(), environment.data(), driverFile.data(), data.data(), configFile.data()};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
-    std::u16string printerName = kPrinterName, port = u"USB001";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printerName.data();
-    info.pPortName = port.data();
-    info.pDriverName = name.data();
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    TestDriver driver;
+    driver.name = u"RZ-T300";
+    driver.renderLibrary = renderLibrary;
+    driver.dataFile = u"rzt300.dat";
+    driver.dataContent = std::string(dataFile.begin(), dataFile.end());
+    driver.configFile = u"keloui.dll";
+    ASSERT_TRUE(TestDriverInstall(driver)) << GetLastError();
+    printer_ = TestQueueAdd(kPrinterName, u"USB001", driver.name);
     ASSERT_NE(printer_, nullptr) << GetLastError();
   }
 

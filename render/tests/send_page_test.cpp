@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_install.h"
 #include "job/page_record.h"
 #include "kelo_test_support.h"
 #include "model/model_record.h"
@@ -70,28 +71,14 @@ class SendPageTest : public kelo::testing::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    namespace fs = std::filesystem;
-    const std::string folder = HostPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
-    fs::create_directories(folder);
-    fs::copy_file(KELOPRN_LIBRARY, folder + "/keloprn.so");
-    fs::copy_file(KELO_MODEL_DATA_FILE, folder + "/rzt300.dat");
-    fs::copy_file(KELO_SPOOL_TEST_CONFIG, folder + "/testcfg.so");
-    std::u16string name = u"RZ-T300", environment = u"Windows x64", driverFile = u"keloprn.dll", dataFile = u"rzt300.dat",
-                   configFile = u"testcfg.dll";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = name.data();
-    driver.pEnvironment = environment.data();
-    driver.pDriverPath = driverFile.data();
-    driver.pDataFile = dataFile.data();
-    driver.pConfigFile = configFile.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
-    std::u16string printer = u"Label", port = u"USB001";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printer.data();
-    info.pPortName = port.data();
-    info.pDriverName = name.data();
-    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    kelo::testing::TestDriver driver;
+    driver.name = u"RZ-T300";
+    driver.renderLibrary = KELOPRN_LIBRARY;
+    driver.dataFile = u"rzt300.dat";
+    driver.dataSource = KELO_MODEL_DATA_FILE;
+    driver.configLibrary = KELO_SPOOL_TEST_CONFIG;
+    ASSERT_TRUE(kelo::testing::TestDriverInstall(driver)) << GetLastError();
+    HANDLE added = kelo::testing::TestQueueAdd(u"Label", u"USB001", driver.name);
     ASSERT_NE(added, nullptr) << GetLastError();
     ClosePrinter(added);
 

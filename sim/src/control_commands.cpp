@@ -1,4 +1,4 @@
-#include "kelosim/control_commands.h"
+#include "control_commands.h"
 
 #include <cstdint>
 #include <limits>

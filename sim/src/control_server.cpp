@@ -1,4 +1,4 @@
-#include "kelosim/control_server.h"
+#include "control_server.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "kelosim/png_file.h"
+#include "png_file.h"
 
 namespace kelo::sim {
 namespace {

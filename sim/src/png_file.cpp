@@ -1,4 +1,4 @@
-#include "kelosim/png_file.h"
+#include "png_file.h"
 
 #include <png.h>
 

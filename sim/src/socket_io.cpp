@@ -28,14 +28,13 @@ bool AddressMake(const std::string& path, sockaddr_un* address, std::string* err
   return true;
 }
 
-int Connect(const sockaddr_un& address) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    int error = errno;
-    close(fd);
+UniqueFd Connect(const sockaddr_un& address) {
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return fd;
+  if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    fd.Reset();
     errno = error;
-    return -1;
   }
   return fd;
 }
@@ -74,25 +73,6 @@ IoStatus PollOne(int fd, short events, int stopFd, int timeoutMs) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-int UniqueFd::Release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-void UniqueFd::Reset() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
 UniqueFd UnixListen(const std::string& path, std::string* error) {
   sockaddr_un address;
   if (!AddressMake(path, &address, error)) return {};
@@ -112,9 +92,8 @@ UniqueFd UnixListen(const std::string& path, std::string* error) {
       *error = path + " exists and is not a socket";
       return {};
     }
-    int live = Connect(address);
-    if (live >= 0 || errno != ECONNREFUSED) {
-      if (live >= 0) close(live);
+    const UniqueFd live = Connect(address);
+    if (live || errno != ECONNREFUSED) {
       *error = "something is already listening on " + path;
       return {};
     }

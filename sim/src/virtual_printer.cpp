@@ -1,5 +1,7 @@
 #include "kelosim/virtual_printer.h"
 
+#include "control_server.h"
+
 namespace kelo::sim {
 
 VirtualPrinter::VirtualPrinter(const VirtualPrinterOptions& options, Clock& clock)
@@ -26,7 +28,7 @@ std::unique_ptr<VirtualPrinter> VirtualPrinter::Start(const VirtualPrinterOption
   if (!options.controlPath.empty()) {
     ControlTarget target{printer->printer_, printer->faults_, printer->output_, printer->device_.counters(),
                          dynamic_cast<ManualClock*>(&clock)};
-    printer->control_.emplace(target, printer->log_, options.config.ioTimeoutMs);
+    printer->control_ = std::make_unique<ControlServer>(target, printer->log_, options.config.ioTimeoutMs);
     if (!printer->control_->Start(options.controlPath, error)) return nullptr;
   }
   return printer;

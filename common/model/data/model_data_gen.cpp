@@ -201,13 +201,13 @@ class DataFile {
     } else if (key == "colour") {
       if (line.words.size() != 5) throw SourceError(line.number, "colour takes a name and x, y, Y");
       const int at = kColours.at(line.words[1]) * 3;
-      for (int i = 0; i < 3; ++i) colorInfo_[at + i] = Deci4(line, line.words[2 + i]);
+      for (int i = 0; i < 3; ++i) colourInfo_[at + i] = Deci4(line, line.words[2 + i]);
     } else if (key == "gamma") {
       WordsExpect(line, 3);
-      for (int i = 0; i < 3; ++i) colorInfo_[21 + i] = Deci4(line, line.words[1 + i]);
+      for (int i = 0; i < 3; ++i) colourInfo_[21 + i] = Deci4(line, line.words[1 + i]);
     } else if (key == "dyes") {
       WordsExpect(line, 6);
-      for (int i = 0; i < 6; ++i) colorInfo_[24 + i] = Deci4(line, line.words[1 + i]);
+      for (int i = 0; i < 6; ++i) colourInfo_[24 + i] = Deci4(line, line.words[1 + i]);
     } else {
       throw SourceError(line.number, "unknown setting: " + key);
     }
@@ -244,7 +244,7 @@ class DataFile {
     for (int i = kDeviceLevel; i < kWordCount; ++i) Put16(out, 84 + 2 * (i - kDeviceLevel), words_[i]);
     Put32(out, 96, trayWidth_);
     Put32(out, 100, trayLength_);
-    for (int i = 0; i < 30; ++i) Put32(out, 104 + 4 * i, colorInfo_[i]);
+    for (int i = 0; i < 30; ++i) Put32(out, 104 + 4 * i, colourInfo_[i]);
     Put32(out, 224, devPelsDpi_);
     Put32(out, 228, htPatternSize_);
     Put16(out, 240, static_cast<uint16_t>(forms_.size()));
@@ -303,7 +303,7 @@ class DataFile {
   int32_t trayLength_ = 0;
   int32_t plotResolution_ = 0;
   uint16_t words_[kWordCount] = {};
-  int32_t colorInfo_[30] = {};
+  int32_t colourInfo_[30] = {};
   uint32_t devPelsDpi_ = 0;
   uint32_t htPatternSize_ = 0;
   std::vector<Form> forms_;

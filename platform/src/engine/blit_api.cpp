@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/brush_color.h"
+#include "engine/brush_colour.h"
 #include "engine/clip_area.h"
 #include "engine/raster_paint.h"
 #include "engine/surface.h"
@@ -64,7 +64,7 @@ KELO_IMPORT BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, 
   const BYTE rop3 = static_cast<BYTE>(rop4 & 0xFF);
   if ((rop4 >> 8) != rop3) return BlitFail(ERROR_NOT_SUPPORTED);
   ULONG pattern = 0;
-  if (Rop3UsesPattern(rop3) && !BrushSolidColor(pbo, &pattern)) return FALSE;
+  if (Rop3UsesPattern(rop3) && !BrushSolidColour(pbo, &pattern)) return FALSE;
   RECTL clipped;
   if (!ClipAreaResolve(pco, target->Pixels().Bounds(), &clipped)) return FALSE;
   clipped = RectIntersect(clipped, *prclTrg);

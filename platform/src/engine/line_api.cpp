@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/brush_color.h"
+#include "engine/brush_colour.h"
 #include "engine/clip_area.h"
 #include "engine/coordinate_limit.h"
 #include "engine/raster_op.h"
@@ -47,8 +47,8 @@ KELO_IMPORT BOOL APIENTRY EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, L
   if (!surface) return FALSE;
   BYTE rop3;
   if (!Rop3FromMix(mix & 0xFF, &rop3)) return LineFail(ERROR_INVALID_PARAMETER);
-  ULONG color;
-  if (!BrushSolidColor(pbo, &color)) return FALSE;
+  ULONG colour;
+  if (!BrushSolidColour(pbo, &colour)) return FALSE;
   if (!CoordinateInRange(x1) || !CoordinateInRange(y1) || !CoordinateInRange(x2) || !CoordinateInRange(y2)) {
     return LineFail(ERROR_INVALID_PARAMETER);
   }
@@ -75,7 +75,7 @@ KELO_IMPORT BOOL APIENTRY EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, L
     const int64_t y = xMajor ? y1 + sy * RoundedRatio(k * ady, adx) : y1 + sy * k;
     if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) continue;
     BYTE* pixel = pixels.At(static_cast<LONG>(x), static_cast<LONG>(y));
-    PixelWrite(pixel, bpp, Rop3Apply(rop3, color, 0, PixelRead(pixel, bpp)));
+    PixelWrite(pixel, bpp, Rop3Apply(rop3, colour, 0, PixelRead(pixel, bpp)));
   }
   return TRUE;
 }

@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "engine/color_format.h"
+#include "engine/colour_format.h"
 #include "engine/engine_handles.h"
 
 namespace kelo::platform {
 
 struct Palette : EngineObject {
-  ColorFormat format;
+  ColourFormat format;
 };
 
 // The palette's format; nothing (ERROR_INVALID_HANDLE) for a handle that is not a palette.

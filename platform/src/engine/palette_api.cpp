@@ -7,7 +7,7 @@ using namespace kelo::platform;
 namespace {
 
 // More than any device has pens or inks, and a bound on what a bad count can allocate.
-constexpr ULONG kMaxIndexedColors = 65536;
+constexpr ULONG kMaxIndexedColours = 65536;
 
 HPALETTE PaletteFail(DWORD error) {
   SetLastError(error);
@@ -26,21 +26,21 @@ extern "C" {
 
 KELO_IMPORT HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue) {
   auto palette = std::make_shared<Palette>();
-  ColorFormat& format = palette->format;
+  ColourFormat& format = palette->format;
   switch (iMode) {
     case PAL_INDEXED:
-      if (cColors == 0 || cColors > kMaxIndexedColors || !pulColors) return PaletteFail(ERROR_INVALID_PARAMETER);
+      if (cColors == 0 || cColors > kMaxIndexedColours || !pulColors) return PaletteFail(ERROR_INVALID_PARAMETER);
       format.mode = PAL_INDEXED;
-      format.colors.assign(pulColors, pulColors + cColors);
+      format.colours.assign(pulColors, pulColors + cColors);
       break;
     case PAL_BITFIELDS:
-      if (!ColorFormatFromMasks(flRed, flGreen, flBlue, &format)) return PaletteFail(ERROR_INVALID_PARAMETER);
+      if (!ColourFormatFromMasks(flRed, flGreen, flBlue, &format)) return PaletteFail(ERROR_INVALID_PARAMETER);
       break;
     case PAL_RGB:
       format = {PAL_RGB, 0x0000FF, 0x00FF00, 0xFF0000, {}};
       break;
     case PAL_BGR:
-      format = ColorFormatBgr();
+      format = ColourFormatBgr();
       break;
     default:
       return PaletteFail(ERROR_INVALID_PARAMETER);

@@ -7,10 +7,10 @@ namespace kelo::platform {
 namespace {
 
 // One row of the area in the pattern colour, for copying into every row.
-std::vector<BYTE> SolidRow(LONG width, int bytesPerPixel, ULONG color) {
+std::vector<BYTE> SolidRow(LONG width, int bytesPerPixel, ULONG colour) {
   const size_t step = static_cast<size_t>(bytesPerPixel);
   std::vector<BYTE> row(static_cast<size_t>(width) * step);
-  for (size_t at = 0; at < row.size(); at += step) PixelWrite(row.data() + at, bytesPerPixel, color);
+  for (size_t at = 0; at < row.size(); at += step) PixelWrite(row.data() + at, bytesPerPixel, colour);
   return row;
 }
 
@@ -44,9 +44,9 @@ void RasterCopy(const PixelView& target, const RECTL& area, BYTE rop3, ULONG pat
       continue;
     }
     for (LONG x = 0; x < width; ++x, pixel += bpp, from += sourceBpp) {
-      const ULONG sourceColor = xlate.Apply(PixelRead(from, sourceBpp));
+      const ULONG sourceColour = xlate.Apply(PixelRead(from, sourceBpp));
       const ULONG destination = Rop3UsesDestination(rop3) ? PixelRead(pixel, bpp) : 0;
-      PixelWrite(pixel, bpp, Rop3Apply(rop3, pattern, sourceColor, destination));
+      PixelWrite(pixel, bpp, Rop3Apply(rop3, pattern, sourceColour, destination));
     }
   }
 }

@@ -1,7 +1,7 @@
 // The pixel loops of the raster operations, over an area already clipped to the target.
 #pragma once
 
-#include "engine/color_xlate.h"
+#include "engine/colour_xlate.h"
 #include "engine/pixel_view.h"
 #include "engine/raster_op.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/clip_area.h"
-#include "engine/color_xlate.h"
+#include "engine/colour_xlate.h"
 #include "engine/coordinate_limit.h"
 #include "engine/pixel_view.h"
 #include "engine/surface.h"

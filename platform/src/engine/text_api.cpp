@@ -4,7 +4,7 @@
 // as paths, and strings without a GLYPHPOS array, are not drawn.
 #include <algorithm>
 
-#include "engine/brush_color.h"
+#include "engine/brush_colour.h"
 #include "engine/clip_area.h"
 #include "engine/raster_paint.h"
 #include "engine/surface.h"
@@ -19,7 +19,7 @@ BOOL TextFail(DWORD error) {
   return FALSE;
 }
 
-void GlyphDraw(const PixelView& pixels, const RECTL& area, const GLYPHPOS& position, BYTE rop3, ULONG color) {
+void GlyphDraw(const PixelView& pixels, const RECTL& area, const GLYPHPOS& position, BYTE rop3, ULONG colour) {
   if (!position.pgdf || !position.pgdf->pgb) return;
   const GLYPHBITS& glyph = *position.pgdf->pgb;
   if (glyph.sizlBitmap.cx <= 0 || glyph.sizlBitmap.cy <= 0) return;
@@ -35,14 +35,14 @@ void GlyphDraw(const PixelView& pixels, const RECTL& area, const GLYPHPOS& posit
     for (int64_t gx = fromX; gx < toX; ++gx) {
       if (!((bits[gx / 8] << (gx % 8)) & 0x80)) continue;
       BYTE* pixel = pixels.At(static_cast<LONG>(left + gx), static_cast<LONG>(top + gy));
-      PixelWrite(pixel, bpp, Rop3Apply(rop3, color, 0, PixelRead(pixel, bpp)));
+      PixelWrite(pixel, bpp, Rop3Apply(rop3, colour, 0, PixelRead(pixel, bpp)));
     }
   }
 }
 
-void RectPaint(const PixelView& pixels, const RECTL& area, const RECTL& rect, BYTE rop3, ULONG color) {
+void RectPaint(const PixelView& pixels, const RECTL& area, const RECTL& rect, BYTE rop3, ULONG colour) {
   const RECTL part = RectIntersect(area, rect);
-  if (!RectEmpty(part)) RasterFill(pixels, part, rop3, color);
+  if (!RectEmpty(part)) RasterFill(pixels, part, rop3, colour);
 }
 
 }  // namespace
@@ -58,8 +58,8 @@ KELO_IMPORT BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIP
   BYTE rop3;
   if (!Rop3FromMix(mix & 0xFF, &rop3)) return TextFail(ERROR_INVALID_PARAMETER);
   ULONG foreground = 0, opaque = 0;
-  if (!BrushSolidColor(pboFore, &foreground)) return FALSE;
-  if (prclOpaque && !BrushSolidColor(pboOpaque, &opaque)) return FALSE;
+  if (!BrushSolidColour(pboFore, &foreground)) return FALSE;
+  if (prclOpaque && !BrushSolidColour(pboOpaque, &opaque)) return FALSE;
   const PixelView pixels = surface->Pixels();
   RECTL area;
   if (!ClipAreaResolve(pco, pixels.Bounds(), &area)) return FALSE;

@@ -1,5 +1,5 @@
 // XLATEOBJ_iXlate: a driver's look-up of one colour through a translation.
-#include "engine/color_xlate.h"
+#include "engine/colour_xlate.h"
 #include "win32/errors.h"
 
 using namespace kelo::platform;

@@ -1,6 +1,6 @@
 // BitBlt and StretchBlt: a rectangle of one context's surface drawn into another's (or the
 // same one's), its colours translated from the source context's into the target's.
-#include "engine/color_xlate.h"
+#include "engine/colour_xlate.h"
 #include "engine/raster_op.h"
 #include "gdi/block_transfer.h"
 #include "gdi/draw_route.h"
@@ -17,7 +17,7 @@ BOOL BlitFail(DWORD error) {
 
 struct SourcePicture {
   std::shared_ptr<Surface> surface;
-  ColorFormat colors;
+  ColourFormat colours;
 };
 
 // The source context's surface and colours, read under its own lock so that two contexts
@@ -25,7 +25,7 @@ struct SourcePicture {
 bool SourceRead(HDC hdcSrc, SourcePicture* picture) {
   return DeviceContextRun(hdcSrc, false, [&](DeviceContext& dc) {
     picture->surface = DeviceContextSurface(dc);
-    picture->colors = dc.deviceColors;
+    picture->colours = dc.deviceColours;
     return picture->surface != nullptr;
   });
 }
@@ -44,9 +44,9 @@ BOOL Transfer(HDC hdcDest, int x, int y, int wDest, int hDest, HDC hdcSrc, int x
     if (wDest == 0 || hDest == 0 || (usesSource && (wSrc == 0 || hSrc == 0))) return TRUE;
     BRUSHOBJ brush{};
     if (Rop3UsesPattern(rop3)) {
-      COLORREF color;
-      if (!DeviceContextBrushColor(dc, &color)) return TRUE;
-      brush = BrushFromColor(dc, color);
+      COLORREF colour;
+      if (!DeviceContextBrushColour(dc, &colour)) return TRUE;
+      brush = BrushFromColour(dc, colour);
     }
     if (!usesSource) {
       // Without a source the rectangle is filled: the source is the target itself, unread.
@@ -54,7 +54,7 @@ BOOL Transfer(HDC hdcDest, int x, int y, int wDest, int hDest, HDC hdcSrc, int x
       if (!source.surface) return FALSE;
       sourceRect = dest;
     }
-    EngineXlate xlate(usesSource ? source.colors : dc.deviceColors, dc.deviceColors);
+    EngineXlate xlate(usesSource ? source.colours : dc.deviceColours, dc.deviceColours);
     return BlockTransfer(dc, &source.surface->obj, xlate.Object(), dest, sourceRect, &brush, rop3);
   });
 }

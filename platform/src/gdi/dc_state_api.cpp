@@ -46,21 +46,21 @@ KELO_IMPORT HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   });
 }
 
-KELO_IMPORT COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF color) {
-  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.brushColor, color); });
+KELO_IMPORT COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF colour) {
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.brushColour, colour); });
 }
 
-KELO_IMPORT COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF color) {
-  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.penColor, color); });
+KELO_IMPORT COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF colour) {
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.penColour, colour); });
 }
 
-KELO_IMPORT COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.textColor, color); });
+KELO_IMPORT COLORREF WINAPI SetTextColor(HDC hdc, COLORREF colour) {
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.textColour, colour); });
 }
 
-KELO_IMPORT COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+KELO_IMPORT COLORREF WINAPI SetBkColor(HDC hdc, COLORREF colour) {
   return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID),
-                          [&](DeviceContext& dc) { return std::exchange(dc.backgroundColor, color); });
+                          [&](DeviceContext& dc) { return std::exchange(dc.backgroundColour, colour); });
 }
 
 KELO_IMPORT int WINAPI SetBkMode(HDC hdc, int mode) {

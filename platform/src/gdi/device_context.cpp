@@ -8,17 +8,17 @@ std::shared_ptr<DeviceContext> DeviceContextGet(HDC hdc) { return EngineHandleGe
 
 std::shared_ptr<Surface> DeviceContextSurface(const DeviceContext& dc) { return SurfaceFromHandle(dc.surface); }
 
-ULONG DeviceContextColor(const DeviceContext& dc, COLORREF color) { return ColorFormatFromRgb(dc.deviceColors, color & 0xFFFFFF); }
+ULONG DeviceContextColour(const DeviceContext& dc, COLORREF colour) { return ColourFormatFromRgb(dc.deviceColours, colour & 0xFFFFFF); }
 
-bool DeviceContextBrushColor(const DeviceContext& dc, COLORREF* color) {
+bool DeviceContextBrushColour(const DeviceContext& dc, COLORREF* colour) {
   if (dc.brush == NULL_BRUSH) return false;
-  *color = dc.brush == DC_BRUSH ? dc.brushColor : StockObjectColor(dc.brush);
+  *colour = dc.brush == DC_BRUSH ? dc.brushColour : StockObjectColour(dc.brush);
   return true;
 }
 
-bool DeviceContextPenColor(const DeviceContext& dc, COLORREF* color) {
+bool DeviceContextPenColour(const DeviceContext& dc, COLORREF* colour) {
   if (dc.pen == NULL_PEN) return false;
-  *color = dc.pen == DC_PEN ? dc.penColor : StockObjectColor(dc.pen);
+  *colour = dc.pen == DC_PEN ? dc.penColour : StockObjectColour(dc.pen);
   return true;
 }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/color_format.h"
+#include "engine/colour_format.h"
 #include "engine/engine_device.h"
 #include "engine/surface.h"
 #include "gdi/driver_library.h"
@@ -30,15 +30,15 @@ struct DeviceContext : EngineObject {
   HSURF surface = nullptr;
   GDIINFO gdiInfo{};
   DEVINFO devInfo{};
-  ColorFormat deviceColors;  // how the surface's indices stand for colours
+  ColourFormat deviceColours;  // how the surface's indices stand for colours
 
   POINT position{0, 0};
   int brush = WHITE_BRUSH;
   int pen = BLACK_PEN;
-  COLORREF brushColor = RGB(255, 255, 255);  // DC_BRUSH
-  COLORREF penColor = RGB(0, 0, 0);          // DC_PEN
-  COLORREF textColor = RGB(0, 0, 0);
-  COLORREF backgroundColor = RGB(255, 255, 255);
+  COLORREF brushColour = RGB(255, 255, 255);  // DC_BRUSH
+  COLORREF penColour = RGB(0, 0, 0);          // DC_PEN
+  COLORREF textColour = RGB(0, 0, 0);
+  COLORREF backgroundColour = RGB(255, 255, 255);
   int backgroundMode = OPAQUE;
   int stretchMode = BLACKONWHITE;
 
@@ -66,9 +66,9 @@ R DeviceContextRun(HDC hdc, R failed, F&& work) {
 std::shared_ptr<Surface> DeviceContextSurface(const DeviceContext& dc);
 
 // The device's colour index for a program's colour.
-ULONG DeviceContextColor(const DeviceContext& dc, COLORREF color);
+ULONG DeviceContextColour(const DeviceContext& dc, COLORREF colour);
 // The colour of the selected brush or pen; false for the null brush or pen.
-bool DeviceContextBrushColor(const DeviceContext& dc, COLORREF* color);
-bool DeviceContextPenColor(const DeviceContext& dc, COLORREF* color);
+bool DeviceContextBrushColour(const DeviceContext& dc, COLORREF* colour);
+bool DeviceContextPenColour(const DeviceContext& dc, COLORREF* colour);
 
 }  // namespace kelo::platform

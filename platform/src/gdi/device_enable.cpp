@@ -22,9 +22,9 @@ class ErrorKept {
 
 // Colours of the device's palette when it has direct colours; a table palette, which a 24-
 // or 32-bit surface cannot use, leaves the bitmaps' own blue-green-red order.
-ColorFormat DeviceColors(HPALETTE palette) {
+ColourFormat DeviceColours(HPALETTE palette) {
   auto object = PaletteGet(palette);
-  if (!object || object->format.mode == PAL_INDEXED) return ColorFormatBgr();
+  if (!object || object->format.mode == PAL_INDEXED) return ColourFormatBgr();
   return object->format;
 }
 
@@ -65,7 +65,7 @@ bool DeviceEnable(DeviceContext& dc, DEVMODEW* settings) {
     EngineHandleRemoveAs<EngineDevice>(dc.hdev);
     return false;
   }
-  dc.deviceColors = DeviceColors(dc.devInfo.hpalDefault);
+  dc.deviceColours = DeviceColours(dc.devInfo.hpalDefault);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // translated into the device's on the way.
 #include <cstdlib>
 
-#include "engine/color_xlate.h"
+#include "engine/colour_xlate.h"
 #include "engine/raster_op.h"
 #include "gdi/block_transfer.h"
 #include "gdi/dib_source.h"
@@ -42,12 +42,12 @@ KELO_IMPORT int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidt
     const int rows = std::abs(SrcHeight);
     BRUSHOBJ brush{};
     if (Rop3UsesPattern(rop3)) {
-      COLORREF color;
-      if (!DeviceContextBrushColor(dc, &color)) return rows;
-      brush = BrushFromColor(dc, color);
+      COLORREF colour;
+      if (!DeviceContextBrushColour(dc, &colour)) return rows;
+      brush = BrushFromColour(dc, colour);
     }
 
-    EngineXlate xlate(source.Colors(), dc.deviceColors);
+    EngineXlate xlate(source.Colours(), dc.deviceColours);
     return BlockTransfer(dc, source.Object(), xlate.Object(), dest, sourceRect, &brush, rop3) ? rows : 0;
   });
 }

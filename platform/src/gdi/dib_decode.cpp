@@ -82,21 +82,21 @@ std::optional<DibPixels> Decode(std::span<const BYTE> packed, const std::span<co
     const BYTE* line = lines.data() + static_cast<size_t>(sourceRow) * stride;
     uint32_t* target = out.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(out.width);
     for (LONG x = 0; x < out.width; ++x) {
-      uint32_t color = 0;
+      uint32_t colour = 0;
       if (depth <= 8) {
         const size_t bit = static_cast<size_t>(x) * depth;
         const unsigned index = (line[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
-        color = index < table.size() ? table[index] : 0;  // an index past a short table is black
+        colour = index < table.size() ? table[index] : 0;  // an index past a short table is black
       } else if (depth == 24) {
         const BYTE* p = line + 3 * static_cast<size_t>(x);
-        color = p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
+        colour = p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
       } else {
         const DWORD pixel = depth == 16 ? ReadAt<WORD>({line, stride}, 2 * static_cast<size_t>(x))
                                         : ReadAt<DWORD>({line, stride}, 4 * static_cast<size_t>(x));
-        color = blue.Of(pixel) | (green.Of(pixel) << 8) | (red.Of(pixel) << 16);
-        if (depth == 32 && !masked) color |= pixel & 0xFF000000;  // icons keep their alpha there
+        colour = blue.Of(pixel) | (green.Of(pixel) << 8) | (red.Of(pixel) << 16);
+        if (depth == 32 && !masked) colour |= pixel & 0xFF000000;  // icons keep their alpha there
       }
-      target[x] = color;
+      target[x] = colour;
     }
   }
   return out;

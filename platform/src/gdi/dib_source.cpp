@@ -33,12 +33,12 @@ bool DibSource::Open(const BITMAPINFO* info, const VOID* bits) {
   if ((header.biBitCount != 24 && header.biBitCount != 32) || (header.biCompression != BI_RGB && !masked)) {
     return DibFail(ERROR_NOT_SUPPORTED);
   }
-  colors_ = ColorFormatBgr();
+  colours_ = ColourFormatBgr();
   if (masked) {
     // The red, green and blue masks follow the 40-byte header, where the larger headers keep them too.
     DWORD masks[3];
     std::memcpy(masks, reinterpret_cast<const BYTE*>(info) + sizeof header, sizeof masks);
-    if (!ColorFormatFromMasks(masks[0], masks[1], masks[2], &colors_)) return DibFail(ERROR_INVALID_PARAMETER);
+    if (!ColourFormatFromMasks(masks[0], masks[1], masks[2], &colours_)) return DibFail(ERROR_INVALID_PARAMETER);
   }
   const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   const uint64_t stride = (static_cast<uint64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;

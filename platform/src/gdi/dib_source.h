@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/color_format.h"
+#include "engine/colour_format.h"
 #include "engine/surface.h"
 
 namespace kelo::platform {
@@ -22,14 +22,14 @@ class DibSource {
   bool Open(const BITMAPINFO* info, const VOID* bits);
 
   SURFOBJ* Object() const { return &surface_->obj; }
-  const ColorFormat& Colors() const { return colors_; }
+  const ColourFormat& Colours() const { return colours_; }
   LONG Width() const { return surface_->obj.sizlBitmap.cx; }
   LONG Height() const { return surface_->obj.sizlBitmap.cy; }
   bool BottomUp() const { return bottomUp_; }
 
  private:
   std::shared_ptr<Surface> surface_;
-  ColorFormat colors_;
+  ColourFormat colours_;
   bool bottomUp_ = true;
 };
 

@@ -27,9 +27,9 @@ bool DrawTargetGet(const DeviceContext& dc, const RECTL& extent, DrawTarget* tar
   return true;
 }
 
-BRUSHOBJ BrushFromColor(const DeviceContext& dc, COLORREF color) {
+BRUSHOBJ BrushFromColour(const DeviceContext& dc, COLORREF colour) {
   BRUSHOBJ brush{};
-  brush.iSolidColor = DeviceContextColor(dc, color);
+  brush.iSolidColor = DeviceContextColour(dc, colour);
   return brush;
 }
 

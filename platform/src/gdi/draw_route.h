@@ -30,6 +30,6 @@ BOOL RouteTextOut(const DeviceContext& dc, DrawTarget& target, STROBJ* text, FON
                   BRUSHOBJ* opaque, MIX mix);
 
 // A solid brush of the device colour for a program's colour.
-BRUSHOBJ BrushFromColor(const DeviceContext& dc, COLORREF color);
+BRUSHOBJ BrushFromColour(const DeviceContext& dc, COLORREF colour);
 
 }  // namespace kelo::platform

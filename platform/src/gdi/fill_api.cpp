@@ -26,9 +26,9 @@ bool RectFromCorners(int64_t x1, int64_t y1, int64_t x2, int64_t y2, RECTL* rect
   return true;
 }
 
-BOOL RectPaint(const DeviceContext& dc, DrawTarget& target, RECTL rect, COLORREF color) {
+BOOL RectPaint(const DeviceContext& dc, DrawTarget& target, RECTL rect, COLORREF colour) {
   if (RectEmpty(rect)) return TRUE;
-  BRUSHOBJ brush = BrushFromColor(dc, color);
+  BRUSHOBJ brush = BrushFromColour(dc, colour);
   return RouteBitBlt(dc, target, nullptr, nullptr, &rect, nullptr, &brush, 0xF0F0);
 }
 
@@ -47,9 +47,9 @@ KELO_IMPORT BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     }
     BRUSHOBJ brush{};
     if (Rop3UsesPattern(rop3)) {
-      COLORREF color;
-      if (!DeviceContextBrushColor(dc, &color)) return TRUE;
-      brush = BrushFromColor(dc, color);
+      COLORREF colour;
+      if (!DeviceContextBrushColour(dc, &colour)) return TRUE;
+      brush = BrushFromColour(dc, colour);
     }
     if (RectEmpty(rect)) return TRUE;
     DrawTarget target;
@@ -69,9 +69,9 @@ KELO_IMPORT BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bot
     DrawTarget target;
     if (!DrawTargetGet(dc, outer, &target)) return FALSE;
     COLORREF pen, brush;
-    const bool hasPen = DeviceContextPenColor(dc, &pen);
+    const bool hasPen = DeviceContextPenColour(dc, &pen);
     BOOL done = TRUE;
-    if (DeviceContextBrushColor(dc, &brush)) {
+    if (DeviceContextBrushColour(dc, &brush)) {
       const RECTL inside = hasPen ? RECTL{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1}
                                   : RECTL{outer.left, outer.top, outer.right - 1, outer.bottom - 1};
       done = RectPaint(dc, target, inside, brush);

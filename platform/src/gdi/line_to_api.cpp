@@ -27,12 +27,12 @@ KELO_IMPORT BOOL WINAPI LineTo(HDC hdc, int x, int y) {
       return FALSE;
     }
     dc.position = {x, y};
-    COLORREF color;
-    if (!DeviceContextPenColor(dc, &color)) return TRUE;
+    COLORREF colour;
+    if (!DeviceContextPenColour(dc, &colour)) return TRUE;
     RECTL bounds = {std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1};
     DrawTarget target;
     if (!DrawTargetGet(dc, bounds, &target)) return FALSE;
-    BRUSHOBJ pen = BrushFromColor(dc, color);
+    BRUSHOBJ pen = BrushFromColour(dc, colour);
     return RouteLineTo(dc, target, &pen, from, to, &bounds, R2_COPYPEN | (R2_COPYPEN << 8));
   });
 }

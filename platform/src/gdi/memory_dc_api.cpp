@@ -81,7 +81,7 @@ KELO_IMPORT HDC WINAPI CreateCompatibleDC(HDC hdc) {
   if (!dc->initialBitmap) return nullptr;
   BitmapSelectionTake(dc->initialBitmap);
   dc->surface = reinterpret_cast<HSURF>(dc->initialBitmap);
-  dc->deviceColors = ColorFormatBgr();
+  dc->deviceColours = ColourFormatBgr();
   dc->open = true;
   return static_cast<HDC>(EngineHandleInsert(dc));
 }

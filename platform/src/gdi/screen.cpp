@@ -4,7 +4,7 @@
 
 #include "engine/surface.h"
 #include "gdi/bitmap_selection.h"
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 
 namespace kelo::platform {
 namespace {

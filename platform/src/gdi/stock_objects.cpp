@@ -24,7 +24,7 @@ int StockObjectIndex(HGDIOBJ object) {
 
 bool StockObjectIsBrush(int index) { return (index >= WHITE_BRUSH && index <= NULL_BRUSH) || index == DC_BRUSH; }
 
-COLORREF StockObjectColor(int index) {
+COLORREF StockObjectColour(int index) {
   switch (index) {
     case WHITE_BRUSH:
     case WHITE_PEN:

@@ -12,6 +12,6 @@ HGDIOBJ StockObjectHandle(int index);
 int StockObjectIndex(HGDIOBJ object);
 bool StockObjectIsBrush(int index);
 // The colour of a fixed stock brush or pen (not DC_BRUSH, DC_PEN or the null ones).
-COLORREF StockObjectColor(int index);
+COLORREF StockObjectColour(int index);
 
 }  // namespace kelo::platform

@@ -94,8 +94,8 @@ KELO_IMPORT BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c)
     font.cxMax = static_cast<ULONG>(cellWidth);
     font.flFontType = FO_TYPE_RASTER;
     font.sizLogResPpi = {static_cast<LONG>(dc.gdiInfo.ulLogPixelsX), static_cast<LONG>(dc.gdiInfo.ulLogPixelsY)};
-    BRUSHOBJ foreground = BrushFromColor(dc, dc.textColor);
-    BRUSHOBJ background = BrushFromColor(dc, dc.backgroundColor);
+    BRUSHOBJ foreground = BrushFromColour(dc, dc.textColour);
+    BRUSHOBJ background = BrushFromColour(dc, dc.backgroundColour);
     const bool opaque = dc.backgroundMode == OPAQUE;
     return RouteTextOut(dc, target, &text, &font, opaque ? &box : nullptr, &foreground, opaque ? &background : nullptr,
                         R2_COPYPEN | (R2_COPYPEN << 8));

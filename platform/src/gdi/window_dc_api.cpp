@@ -8,7 +8,7 @@
 #include "win32/errors.h"
 #include "win32/gdi_bitmap.h"
 #include "window/window_object.h"
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 
 using namespace kelo::platform;
 
@@ -33,7 +33,7 @@ HDC ContextOn(HBITMAP bitmap, HWND window) {
   dc->window = window;
   dc->screen = window == nullptr;
   dc->surface = reinterpret_cast<HSURF>(bitmap);
-  dc->deviceColors = ColorFormatBgr();
+  dc->deviceColours = ColourFormatBgr();
   dc->gdiInfo = DisplayGdiInfo();
   dc->open = true;
   return static_cast<HDC>(EngineHandleInsert(dc));

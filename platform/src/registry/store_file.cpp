@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "debug/machine_problem.h"
+#include "kelohost/unique_fd.h"
 #include "machine/root.h"
 #include "registry/store_format.h"
 #include "win32/debug.h"
@@ -23,25 +24,7 @@ namespace {
 // Far above any registry the system keeps; a bigger file is not read into memory.
 constexpr size_t kMaxStoreSize = 256 * 1024 * 1024;
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using kelo::host::UniqueFd;
 
 void Report(const std::string& text) { OutputDebugStringA(("registry: " + text + "\n").c_str()); }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 #include "files/errno_map.h"
 #include "spooler/job_store.h"
@@ -119,8 +120,8 @@ DWORD DocumentStartLocked(PrinterHandleObject& handle, const DocumentRequest& re
     return 0;
   }
   const std::string dataPath = JobDataHostPath(job.id);
-  const int fd = open(dataPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  kelo::host::UniqueFd data(open(dataPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666));
+  if (!data) {
     SetLastError(ErrnoToWin32ForPath(errno, dataPath));
     return 0;
   }
@@ -133,12 +134,12 @@ DWORD DocumentStartLocked(PrinterHandleObject& handle, const DocumentRequest& re
   job.submitted = UtcNow();
   job.writerProcess = static_cast<DWORD>(getpid());
   if (!JobWriteLocked(job, false)) {
-    close(fd);
+    data.Reset();
     JobRemoveLocked(job.id);
     SetLastError(ERROR_GEN_FAILURE);
     return 0;
   }
-  handle.document = SpoolingDocument{job.id, fd, RecordStamp(job.id), false, 0, kSpoolChecksumStart};
+  handle.document = SpoolingDocument{job.id, std::move(data), RecordStamp(job.id), false, 0, kSpoolChecksumStart};
   return job.id;
 }
 
@@ -171,7 +172,7 @@ BOOL DocumentWriteLocked(PrinterHandleObject& handle, const void* data, DWORD si
   const auto* bytes = static_cast<const uint8_t*>(data);
   DWORD done = 0;
   while (done < size) {
-    const ssize_t put = write(document.dataFd, bytes + done, size - done);
+    const ssize_t put = write(document.data.get(), bytes + done, size - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       *written = done;
@@ -187,11 +188,11 @@ BOOL DocumentWriteLocked(PrinterHandleObject& handle, const void* data, DWORD si
 
 BOOL DocumentEndLocked(PrinterHandleObject& handle) {
   if (!handle.document) return SpoolFail(ERROR_SPL_NO_STARTDOC);
-  const SpoolingDocument document = *handle.document;
+  SpoolingDocument document = std::move(*handle.document);
   handle.document.reset();
   // The data reaches the disk before the job is marked ready, so a ready job is whole.
-  const bool flushed = fsync(document.dataFd) == 0;
-  close(document.dataFd);
+  const bool flushed = fsync(document.data.get()) == 0;
+  document.data.Reset();
   {
     SpoolerLock lock(SpoolerLock::Mode::kExclusive);
     if (!lock.held()) return SpoolFail(ERROR_GEN_FAILURE);
@@ -214,9 +215,8 @@ BOOL DocumentEndLocked(PrinterHandleObject& handle) {
 
 BOOL DocumentAbortLocked(PrinterHandleObject& handle) {
   if (!handle.document) return SpoolFail(ERROR_SPL_NO_STARTDOC);
-  close(handle.document->dataFd);
   const DWORD jobId = handle.document->jobId;
-  handle.document.reset();
+  handle.document.reset();  // closes its spool file
   SpoolerLock lock(SpoolerLock::Mode::kExclusive);
   if (!lock.held()) return SpoolFail(ERROR_GEN_FAILURE);
   JobRemoveLocked(jobId);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kelohost/unique_fd.h"
 #include "spooler/spool_paths.h"
 #include "win32/debug.h"
 
@@ -16,6 +17,8 @@
 
 namespace kelo::platform {
 namespace {
+
+using kelo::host::UniqueFd;
 
 // Far above any record the spooler writes; a bigger file is not a record.
 constexpr size_t kMaxRecordSize = 64 * 1024;
@@ -45,16 +48,16 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 // The whole of a small regular file; nothing when it is missing, not a file or too big.
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return std::nullopt;
   std::optional<std::string> text;
   struct stat info{};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMaxRecordSize) {
+  if (fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMaxRecordSize) {
     std::string bytes;
     char chunk[4096];
     bool failed = false;
     while (bytes.size() <= kMaxRecordSize) {
-      const ssize_t got = read(fd, chunk, sizeof chunk);
+      const ssize_t got = read(fd.get(), chunk, sizeof chunk);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) failed = true;
       if (got <= 0) break;
@@ -62,7 +65,6 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     }
     if (!failed && bytes.size() <= kMaxRecordSize) text = std::move(bytes);
   }
-  close(fd);
   return text;
 }
 
@@ -95,20 +97,17 @@ std::optional<JobRecord> JobReadLocked(DWORD id) {
 bool JobWriteLocked(const JobRecord& job, bool durable) {
   const std::string path = JobRecordHostPath(job.id);
   const std::string temp = path + ".tmp";
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool written = WriteAll(fd, JobRecordEncode(job)) && (!durable || fsync(fd) == 0);
-  written = close(fd) == 0 && written && rename(temp.c_str(), path.c_str()) == 0;
+  UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) return false;
+  bool written = WriteAll(fd.get(), JobRecordEncode(job)) && (!durable || fsync(fd.get()) == 0);
+  written = fd.Close() && written && rename(temp.c_str(), path.c_str()) == 0;
   if (!written) {
     unlink(temp.c_str());
     return false;
   }
   if (durable) {
-    const int folder = open(SpoolFolderHostPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-      fsync(folder);
-      close(folder);
-    }
+    const UniqueFd folder(open(SpoolFolderHostPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) fsync(folder.get());
   }
   return true;
 }
@@ -149,11 +148,9 @@ DWORD JobIdAllocateLocked() {
     const DWORD id = next;
     next = id == kMaxJobId ? 1 : id + 1;
     if (Exists(JobRecordHostPath(id)) || Exists(JobDataHostPath(id))) continue;
-    const int fd = open(counterPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return 0;
-    const bool written = WriteAll(fd, std::to_string(next));
-    close(fd);
-    return written ? id : 0;
+    const UniqueFd fd(open(counterPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd) return 0;
+    return WriteAll(fd.get(), std::to_string(next)) ? id : 0;
   }
   return 0;
 }

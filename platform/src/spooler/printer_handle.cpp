@@ -4,13 +4,9 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 
-#include <unistd.h>
-
 namespace kelo::platform {
 
-PrinterHandleObject::~PrinterHandleObject() {
-  if (document && document->dataFd >= 0) close(document->dataFd);
-}
+PrinterHandleObject::~PrinterHandleObject() = default;
 
 ACCESS_MASK PrinterAccessGrant(ACCESS_MASK desired, bool server) {
   if (desired == 0) return server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;

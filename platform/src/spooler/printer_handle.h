@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "kelohost/unique_fd.h"
 #include "kernel/object.h"
 #include "registry/registry_tree.h"
 #include "win32/spool.h"
@@ -20,7 +21,7 @@ enum class PrinterHandleKind { kServer, kPrinter, kXcvMonitor };
 // A document between StartDocPrinter and EndDocPrinter.
 struct SpoolingDocument {
   DWORD jobId = 0;
-  int dataFd = -1;          // the job's spool file, open for appending
+  kelo::host::UniqueFd data;  // the job's spool file, open for appending
   uint64_t recordSeen = 0;  // identity of the record file when last read (inode and change time)
   bool cancelled = false;   // the job was cancelled while being spooled
   uint64_t bytes = 0;       // spooled so far

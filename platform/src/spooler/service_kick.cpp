@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelohost/unique_fd.h"
 #include "spooler/spool_paths.h"
 
 #include <sys/socket.h>
@@ -18,12 +19,11 @@ void ServiceKick() {
   if (path.size() >= sizeof address.sun_path) return;  // the service's scan finds the job instead
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return;
+  const kelo::host::UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return;
   const char nudge = 'k';
   // A full queue already holds a nudge; a missing service has no socket. Neither matters.
-  sendto(fd, &nudge, 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  close(fd);
+  sendto(fd.get(), &nudge, 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
 }  // namespace kelo::platform

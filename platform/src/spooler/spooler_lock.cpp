@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "spooler/spool_paths.h"
 #include "win32/debug.h"
@@ -14,23 +15,18 @@ namespace kelo::platform {
 
 SpoolerLock::SpoolerLock(Mode mode) {
   const std::string path = SpoolerStateHostPath("spooler.lock");
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  kelo::host::UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd) {
     OutputDebugStringA(("spooler: cannot open " + path + "\n").c_str());
     return;
   }
-  while (flock(fd, mode == Mode::kShared ? LOCK_SH : LOCK_EX) != 0) {
+  while (flock(fd.get(), mode == Mode::kShared ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) {
       OutputDebugStringA(("spooler: cannot lock " + path + "\n").c_str());
-      close(fd);
       return;
     }
   }
-  fd_ = fd;
-}
-
-SpoolerLock::~SpoolerLock() {
-  if (fd_ >= 0) close(fd_);  // releases the lock
+  lock_ = std::move(fd);  // held until this goes, which releases the lock
 }
 
 }  // namespace kelo::platform

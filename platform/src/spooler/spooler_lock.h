@@ -4,22 +4,23 @@
 // by one thread.
 #pragma once
 
+#include "kelohost/unique_fd.h"
+
 namespace kelo::platform {
 
 class SpoolerLock {
  public:
   enum class Mode { kShared, kExclusive };
   explicit SpoolerLock(Mode mode);
-  ~SpoolerLock();
   SpoolerLock(const SpoolerLock&) = delete;
   SpoolerLock& operator=(const SpoolerLock&) = delete;
 
   // False when the lock file could not be opened or locked (reported to the debugger
   // output); the caller then fails with ERROR_GEN_FAILURE.
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return static_cast<bool>(lock_); }
 
  private:
-  int fd_ = -1;
+  kelo::host::UniqueFd lock_;
 };
 
 }  // namespace kelo::platform

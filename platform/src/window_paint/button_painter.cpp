@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 #include "window_paint/element_painters.h"
 #include "window_paint/paint_canvas.h"
 
@@ -86,7 +86,7 @@ void Draw(cairo_t* cr, const RadioButton& radio) {
   const double cx = radio.rect.x + 6;
   const double cy = radio.rect.y + (radio.rect.height - 12) / 2 + 6;
   auto arc = [&](double radius, double from, double to, uint32_t rgb) {
-    SetColor(cr, rgb);
+    SetColour(cr, rgb);
     cairo_set_line_width(cr, 1.0);
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, radius, from, to);
@@ -99,12 +99,12 @@ void Draw(cairo_t* cr, const RadioButton& radio) {
   arc(4.5, 0.75 * kPi, 1.75 * kPi, kDarkShadow3d);
   arc(4.5, -0.25 * kPi, 0.75 * kPi, kLight3d);
   const uint32_t inside = radio.state.enabled && !radio.state.pressed ? kWindow : kFace;
-  SetColor(cr, inside);
+  SetColour(cr, inside);
   cairo_new_path(cr);
   cairo_arc(cr, cx, cy, 4.0, 0, 2 * kPi);
   cairo_fill(cr);
   if (radio.state.checked) {
-    SetColor(cr, radio.state.enabled ? kText : kGrayText);
+    SetColour(cr, radio.state.enabled ? kText : kGrayText);
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, 2.0, 0, 2 * kPi);
     cairo_fill(cr);

@@ -1,7 +1,7 @@
 // Edit fields, drop-down list combo boxes, list boxes and report-mode list views.
 #include <algorithm>
 
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 #include "window_paint/element_painters.h"
 #include "window_paint/paint_canvas.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 #include "window_paint/element_painters.h"
 #include "window_paint/paint_canvas.h"
 

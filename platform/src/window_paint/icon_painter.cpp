@@ -1,5 +1,5 @@
 // The message box icons, drawn as shapes at 32 by 32 pixels.
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 #include "window_paint/element_painters.h"
 #include "window_paint/paint_canvas.h"
 
@@ -11,9 +11,9 @@ constexpr double kPi = 3.14159265358979323846;
 void Disc(cairo_t* cr, double cx, double cy, double radius, uint32_t fill, uint32_t outline) {
   cairo_new_path(cr);
   cairo_arc(cr, cx, cy, radius, 0, 2 * kPi);
-  SetColor(cr, fill);
+  SetColour(cr, fill);
   cairo_fill_preserve(cr);
-  SetColor(cr, outline);
+  SetColour(cr, outline);
   cairo_set_line_width(cr, 1.0);
   cairo_stroke(cr);
 }
@@ -25,7 +25,7 @@ void Glyph(cairo_t* cr, const char* text, double x, double y, double size, uint3
   cairo_set_font_size(cr, size);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text, &extents);
-  SetColor(cr, rgb);
+  SetColour(cr, rgb);
   cairo_move_to(cr, x - extents.width / 2 - extents.x_bearing, y - extents.height / 2 - extents.y_bearing);
   cairo_show_text(cr, text);
   cairo_restore(cr);
@@ -42,7 +42,7 @@ void Draw(cairo_t* cr, const Icon& icon) {
       // A shadow, a red disc and a white cross.
       Disc(cr, x + 17, y + 17, 14, 0x808080, 0x808080);
       Disc(cr, x + 15.5, y + 15.5, 14, 0xFF0000, 0x800000);
-      SetColor(cr, 0xFFFFFF);
+      SetColour(cr, 0xFFFFFF);
       cairo_set_line_width(cr, 3.5);
       cairo_move_to(cr, x + 10, y + 10);
       cairo_line_to(cr, x + 21, y + 21);
@@ -57,9 +57,9 @@ void Draw(cairo_t* cr, const Icon& icon) {
       cairo_line_to(cr, x + 30.5, y + 29.5);
       cairo_line_to(cr, x + 1.5, y + 29.5);
       cairo_close_path(cr);
-      SetColor(cr, 0xFFFF00);
+      SetColour(cr, 0xFFFF00);
       cairo_fill_preserve(cr);
-      SetColor(cr, kText);
+      SetColour(cr, kText);
       cairo_set_line_width(cr, 1.0);
       cairo_stroke(cr);
       Glyph(cr, "!", x + 16, y + 19, 18, kText);
@@ -74,7 +74,7 @@ void Draw(cairo_t* cr, const Icon& icon) {
       cairo_move_to(cr, x + 9, y + 25);
       cairo_line_to(cr, x + 7, y + 31);
       cairo_line_to(cr, x + 15, y + 27);
-      SetColor(cr, 0xFFFFFF);
+      SetColour(cr, 0xFFFFFF);
       cairo_fill(cr);
       Glyph(cr, icon.kind == IconKind::kInformation ? "i" : "?", x + 15.5, y + 14.5, 19, 0x0000FF);
       break;

@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 
 namespace kelo::platform::paint {
-void SetColor(cairo_t* cr, uint32_t rgb) {
+void SetColour(cairo_t* cr, uint32_t rgb) {
   cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
 void FillRect(cairo_t* cr, const Rect& r, uint32_t rgb) {
   if (r.width <= 0 || r.height <= 0) return;
-  SetColor(cr, rgb);
+  SetColour(cr, rgb);
   cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   cairo_fill(cr);
 }
@@ -143,7 +143,7 @@ void TextLine(cairo_t* cr, const std::string& text, int x, int y, int width, Tex
   if (align == TextAlign::kRight) left = x + width - advance;
   // The baseline sits a whole pixel below the line's top so glyphs stay crisp.
   const double baseline = y + static_cast<int>((kLineHeight + font.ascent - font.descent) / 2 + 0.5);
-  SetColor(cr, rgb);
+  SetColour(cr, rgb);
   cairo_move_to(cr, static_cast<int>(left), baseline);
   cairo_show_text(cr, text.c_str());
 }

@@ -12,7 +12,7 @@
 
 namespace kelo::platform::paint {
 
-void SetColor(cairo_t* cr, uint32_t rgb);
+void SetColour(cairo_t* cr, uint32_t rgb);
 void FillRect(cairo_t* cr, const Rect& r, uint32_t rgb);
 // A one-pixel outline just inside r.
 void FrameRect(cairo_t* cr, const Rect& r, uint32_t rgb);

@@ -1,7 +1,7 @@
 // Trackbars and up-down arrows.
 #include <algorithm>
 
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 #include "window_paint/element_painters.h"
 #include "window_paint/paint_canvas.h"
 

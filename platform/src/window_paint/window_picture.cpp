@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "window_paint/classic_colors.h"
+#include "window_paint/classic_colours.h"
 #include "window_paint/element_painters.h"
 #include "window_paint/paint_canvas.h"
 

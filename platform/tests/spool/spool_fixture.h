@@ -5,141 +5,86 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "kelo_test_support.h"
-#include "win32.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver_install.h"
+#include "kelo_process.h"
+#include "kelo_test_support.h"
+#include "print_job.h"
+#include "win32.h"
 
 namespace kelo::testing {
 
 inline constexpr char16_t kTestDriver[] = u"Test Driver";
 inline constexpr char16_t kTestMonitor[] = u"Test Mon";
-inline constexpr auto kWaitLimit = std::chrono::seconds(20);
-
-// Waits for a condition that must come true, polling; false when it did not in time.
-inline bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 // A child process running the helper; KELO_ROOT in the environment gives it the test's machine.
 class HelperProcess {
  public:
   // `capture` is STDOUT_FILENO or STDERR_FILENO to collect that output, -1 for none.
   explicit HelperProcess(const std::vector<std::string>& arguments, int capture = -1) {
-    std::vector<std::string> words{KELO_SPOOL_HELPER};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int pipeFds[2] = {-1, -1};
-    if (capture >= 0 && pipe(pipeFds) == 0) {
-      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], capture);
-      posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    }
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeFds[1] >= 0) close(pipeFds[1]);
-    output_ = pipeFds[0];
-    if (output_ >= 0) fcntl(output_, F_SETFL, O_NONBLOCK);
+    static int helpers = 0;
+    if (capture >= 0) outputPath_ = std::string(std::getenv("KELO_ROOT")) + "/helper-" + std::to_string(++helpers) + ".out";
+    pid_ = KeloSpawn(KELO_SPOOL_HELPER, arguments, capture == STDOUT_FILENO ? outputPath_ : "",
+                     capture == STDERR_FILENO ? outputPath_ : "");
   }
   ~HelperProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (output_ >= 0) close(output_);
+    if (pid_ > 0) KeloStop(pid_, SIGKILL);
   }
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
 
-  // Its exit code once it ended (within the wait limit), else -1.
+  // Its exit code once it ended, as KeloFinish gives it.
   int Finish() {
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    const bool ended = WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!ended) return -1;
+    const int code = KeloFinish(pid_);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
   }
   void Send(int signal) const {
     if (pid_ > 0) kill(pid_, signal);
   }
   // What it wrote to the captured output so far.
-  const std::string& Output() {
-    char chunk[256];
-    ssize_t got;
-    while (output_ >= 0 && (got = read(output_, chunk, sizeof chunk)) > 0) outputText_.append(chunk, static_cast<size_t>(got));
-    return outputText_;
-  }
+  std::string Output() const { return outputPath_.empty() ? std::string() : ReadHostFile(outputPath_); }
 
  private:
   pid_t pid_ = -1;
-  int output_ = -1;
-  std::string outputText_;
+  std::string outputPath_;
 };
 
 inline int HelperRun(const std::vector<std::string>& arguments) { return HelperProcess(arguments).Finish(); }
 
 class SpoolTest : public MachineTest {
  protected:
-  // Puts the fixture libraries and driver files in place and installs monitor and driver.
+  // Puts the test monitor in place and installs it and the test driver.
   void InstallTestDriver() {
-    namespace fs = std::filesystem;
-    const std::string driverFolder = HostPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
-    fs::create_directories(driverFolder);
-    fs::copy_file(KELO_SPOOL_TEST_MONITOR, HostPath("C:\\Windows\\System32\\testmon.so"), fs::copy_options::overwrite_existing);
-    fs::copy_file(KELO_SPOOL_TEST_CONFIG, driverFolder + "/testcfg.so", fs::copy_options::overwrite_existing);
-    std::ofstream(driverFolder + "/testdrv.dll") << "render driver";
-    std::ofstream(driverFolder + "/test.dat") << "model data";
-
+    std::filesystem::create_directories(HostPath("C:\\Windows\\System32"));
+    std::filesystem::copy_file(KELO_SPOOL_TEST_MONITOR, HostPath("C:\\Windows\\System32\\testmon.so"),
+                               std::filesystem::copy_options::overwrite_existing);
     std::u16string monitorName = kTestMonitor, environment = u"Windows x64", library = u"testmon.dll";
     MONITOR_INFO_2W monitor = {monitorName.data(), environment.data(), library.data()};
     ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor))) << GetLastError();
-    std::u16string name = kTestDriver, driverFile = u"testdrv.dll", dataFile = u"test.dat", configFile = u"testcfg.dll";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = name.data();
-    driver.pEnvironment = environment.data();
-    driver.pDriverPath = driverFile.data();
-    driver.pDataFile = dataFile.data();
-    driver.pConfigFile = configFile.data();
-    driver.pMonitorName = monitorName.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
+    TestDriver driver;
+    driver.name = kTestDriver;
+    driver.driverFile = u"testdrv.dll";
+    driver.dataFile = u"test.dat";
+    driver.configLibrary = KELO_SPOOL_TEST_CONFIG;
+    driver.monitorName = kTestMonitor;
+    ASSERT_TRUE(TestDriverInstall(driver)) << GetLastError();
   }
 
   // Adds a printer of the test driver; returns its handle with full access, or null.
   static HANDLE PrinterAdd(std::u16string name, std::u16string port = u"USB001", DWORD attributes = 0) {
-    std::u16string driver = kTestDriver;
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pPortName = port.data();
-    info.pDriverName = driver.data();
-    info.Attributes = attributes;
-    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    return TestQueueAdd(std::move(name), std::move(port), kTestDriver, attributes);
   }
 
   static HANDLE PrinterOpen(std::u16string name, ACCESS_MASK access) {
@@ -147,27 +92,6 @@ class SpoolTest : public MachineTest {
     HANDLE handle = nullptr;
     return OpenPrinterW(name.data(), &handle, &defaults) ? handle : nullptr;
   }
-
-  // Spools one job of `pages` pages through a handle; returns its id (0 on failure).
-  static DWORD JobSubmit(HANDLE printer, const std::string& data, int pages = 1, std::u16string document = u"Test document") {
-    DOC_INFO_1W doc = {document.data(), nullptr, nullptr};
-    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-    if (job == 0) return 0;
-    for (int page = 0; page < pages; ++page) StartPagePrinter(printer);
-    DWORD written = 0;
-    if (!WritePrinter(printer, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written)) return 0;
-    return EndDocPrinter(printer) ? job : 0;
-  }
-
-  // The job's level-1 record, or nothing when GetJob fails.
-  static std::optional<std::vector<BYTE>> JobGet(HANDLE printer, DWORD job) {
-    DWORD needed = 0;
-    if (GetJobW(printer, job, 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
-    std::vector<BYTE> buffer(needed);
-    if (!GetJobW(printer, job, 1, buffer.data(), needed, &needed)) return std::nullopt;
-    return buffer;
-  }
-  static const JOB_INFO_1W& JobInfo(const std::vector<BYTE>& buffer) { return *reinterpret_cast<const JOB_INFO_1W*>(buffer.data()); }
 
   // The lines the test monitor logged so far.
   std::vector<std::string> MonitorLog() const {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/color_transform.h"
+#include "colour/colour_transform.h"
 #include "colour/colour_adjust.h"
 #include "kelo_platform.h"
 
@@ -57,7 +57,7 @@ void PlainCopy(benchmark::State& state) {
 void Adjust(benchmark::State& state, KeloprnExtT ext) {
   const std::vector<BYTE>& page = Page();
   for (auto _ : state) {
-    BYTE* picture = ColorAdjust(page.data(), kWidth, kHeight, &ext);
+    BYTE* picture = ColourAdjust(page.data(), kWidth, kHeight, &ext);
     benchmark::DoNotOptimize(picture);
     std::free(picture);
   }
@@ -91,7 +91,7 @@ void Transform(benchmark::State& state) {
   const std::vector<BYTE>& page = Page();
   std::vector<BYTE> out(kBytes);
   for (auto _ : state) {
-    if (ColorTransform(out.data(), page.data(), static_cast<DWORD>(kWidth * kHeight), kProfile, 0) != 0) {
+    if (ColourTransform(out.data(), page.data(), static_cast<DWORD>(kWidth * kHeight), kProfile, 0) != 0) {
       state.SkipWithError("no transform: is the profile there?");
       break;
     }

@@ -20,14 +20,14 @@ struct Rgb {
 void PrintTo(const Rgb& c, std::ostream* os) { *os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
 struct Settings {
-  LONG colorR = 0, colorG = 0, colorB = 0, bright = 0, contrast = 0, mono = 0;
+  LONG colourR = 0, colourG = 0, colourB = 0, bright = 0, contrast = 0, mono = 0;
 };
 
 KeloprnExtT ExtOf(const Settings& s) {
   KeloprnExtT ext{};
-  ext.ColorR = s.colorR;
-  ext.ColorG = s.colorG;
-  ext.ColorB = s.colorB;
+  ext.ColorR = s.colourR;
+  ext.ColorG = s.colourG;
+  ext.ColorB = s.colourB;
   ext.Bright = s.bright;
   ext.Contrast = s.contrast;
   ext.Mono = s.mono;
@@ -53,7 +53,7 @@ std::vector<BYTE> SurfaceOf(const std::vector<Rgb>& topDown, LONG width, LONG he
 std::vector<Rgb> Adjust(const std::vector<Rgb>& topDown, LONG width, LONG height, const Settings& settings) {
   const std::vector<BYTE> surface = SurfaceOf(topDown, width, height);
   const KeloprnExtT ext = ExtOf(settings);
-  BYTE* picture = ColorAdjust(surface.data(), width, height, &ext);
+  BYTE* picture = ColourAdjust(surface.data(), width, height, &ext);
   EXPECT_NE(picture, nullptr);
   std::vector<Rgb> out;
   for (size_t i = 0; picture && i < topDown.size(); ++i) out.push_back({picture[3 * i], picture[3 * i + 1], picture[3 * i + 2]});
@@ -68,14 +68,14 @@ int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 std::vector<Rgb> Oracle(const std::vector<Rgb>& in, const Settings& s) {
   std::vector<Rgb> out(in.size());
   const bool luminance = s.bright != 0 || s.contrast != 0 || s.mono != 0;
-  const bool balance = s.colorR != 0 || s.colorG != 0 || s.colorB != 0;
+  const bool balance = s.colourR != 0 || s.colourG != 0 || s.colourB != 0;
   if (!luminance) {
     for (size_t i = 0; i < in.size(); ++i) {
       Rgb c = in[i];
       if (balance && !(c.r >= 250 && c.g >= 250 && c.b >= 250)) {
-        if (s.colorB != 0) c.b = std::min(255, std::max(0, c.b + static_cast<int>(s.colorB)));
-        if (s.colorG != 0) c.g = std::min(255, std::max(0, c.g + static_cast<int>(s.colorG)));
-        if (s.colorR != 0) c.r = std::min(255, std::max(0, c.r + static_cast<int>(s.colorR)));
+        if (s.colourB != 0) c.b = std::min(255, std::max(0, c.b + static_cast<int>(s.colourB)));
+        if (s.colourG != 0) c.g = std::min(255, std::max(0, c.g + static_cast<int>(s.colourG)));
+        if (s.colourR != 0) c.r = std::min(255, std::max(0, c.r + static_cast<int>(s.colourR)));
       }
       out[i] = c;
     }
@@ -87,9 +87,9 @@ std::vector<Rgb> Oracle(const std::vector<Rgb>& in, const Settings& s) {
   std::vector<Ycc> ycc(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     int r = in[i].r, g = in[i].g, b = in[i].b;
-    if (s.colorB != 0) b = Clamp(static_cast<int>(s.colorB) + b);
-    if (s.colorG != 0) g = Clamp(static_cast<int>(s.colorG) + g);
-    if (s.colorR != 0) r = Clamp(static_cast<int>(s.colorR) + r);
+    if (s.colourB != 0) b = Clamp(static_cast<int>(s.colourB) + b);
+    if (s.colourG != 0) g = Clamp(static_cast<int>(s.colourG) + g);
+    if (s.colourR != 0) r = Clamp(static_cast<int>(s.colourR) + r);
     ycc[i].y = static_cast<float>((0.587 * g + 0.299 * r) + 0.114 * b);
     ycc[i].cb = static_cast<float>(0.5 * b - (0.331 * g + 0.169 * r));
     ycc[i].cr = static_cast<float>((0.5 * r - 0.419 * g) - 0.081 * b);
@@ -135,10 +135,10 @@ TEST_P(PixelExampleTest, GivesTheExpectedPixel) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, PixelExampleTest,
     ::testing::Values(PixelCase{"AllZero", {}, {100, 150, 200}, {100, 150, 200}},
-                      PixelCase{"RedMinus50", {.colorR = -50}, {200, 100, 50}, {150, 100, 50}},
-                      PixelCase{"WhiteKeptNearWhite", {.colorR = -50}, {255, 255, 255}, {255, 255, 255}},
-                      PixelCase{"AllAtLeast250Kept", {.colorB = -20}, {250, 251, 252}, {250, 251, 252}},
-                      PixelCase{"OneBelow250Adjusted", {.colorB = -20}, {249, 251, 252}, {249, 251, 232}},
+                      PixelCase{"RedMinus50", {.colourR = -50}, {200, 100, 50}, {150, 100, 50}},
+                      PixelCase{"WhiteKeptNearWhite", {.colourR = -50}, {255, 255, 255}, {255, 255, 255}},
+                      PixelCase{"AllAtLeast250Kept", {.colourB = -20}, {250, 251, 252}, {250, 251, 252}},
+                      PixelCase{"OneBelow250Adjusted", {.colourB = -20}, {249, 251, 252}, {249, 251, 232}},
                       PixelCase{"MonoRed", {.mono = 1}, {255, 0, 0}, {76, 76, 76}},
                       PixelCase{"Bright20", {.bright = 20}, {200, 100, 50}, {220, 119, 69}},
                       PixelCase{"Contrast60", {.contrast = 60}, {200, 100, 50}, {198, 98, 47}},
@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PixelCase{"BlackContrast100", {.contrast = 100}, {0, 0, 0}, {0, 0, 0}},
                       // Worked out by hand from the formulas.
                       PixelCase{"GreyMono", {.mono = 1}, {128, 128, 128}, {128, 128, 128}},
-                      PixelCase{"BalanceClampsAtZero", {.colorG = -100}, {10, 60, 200}, {10, 0, 200}},
-                      PixelCase{"BalanceClampsAt255", {.colorR = 100}, {200, 10, 10}, {255, 10, 10}}),
+                      PixelCase{"BalanceClampsAtZero", {.colourG = -100}, {10, 60, 200}, {10, 0, 200}},
+                      PixelCase{"BalanceClampsAt255", {.colourR = 100}, {200, 10, 10}, {255, 10, 10}}),
     [](const ::testing::TestParamInfo<PixelCase>& param) { return param.param.name; });
 
 // A picture with every kind of pixel: ramps, near-white and near-black areas, noise.
@@ -173,33 +173,33 @@ std::vector<Rgb> VariedPicture(LONG width, LONG height, unsigned seed) {
   return picture;
 }
 
-TEST(ColorAdjustTest, EveryPathMatchesTheRecomputationOnAVariedPicture) {
+TEST(ColourAdjustTest, EveryPathMatchesTheRecomputationOnAVariedPicture) {
   const LONG width = 96, height = 40;
   const std::vector<Rgb> picture = VariedPicture(width, height, 7);
   std::mt19937 random(11);
   auto any = [&random]() { return static_cast<LONG>(random() % 201) - 100; };
   // clang-format off
-  std::vector<Settings> all = {{}, {.colorR = 13}, {.colorG = 100, .colorB = -100}, {.mono = 1}, {.bright = -100},
-                               {.contrast = -100}, {.bright = 100, .contrast = 100}, {.colorR = -7, .mono = 1}};
+  std::vector<Settings> all = {{}, {.colourR = 13}, {.colourG = 100, .colourB = -100}, {.mono = 1}, {.bright = -100},
+                               {.contrast = -100}, {.bright = 100, .contrast = 100}, {.colourR = -7, .mono = 1}};
   // clang-format on
   for (int i = 0; i < 24; ++i) {
     all.push_back({any(), any(), any(), any(), any(), static_cast<LONG>(random() % 2)});
     all.push_back({any(), any(), any(), 0, 0, 0});
   }
   for (const Settings& s : all) {
-    SCOPED_TRACE(::testing::Message() << "R " << s.colorR << " G " << s.colorG << " B " << s.colorB << " bright " << s.bright
+    SCOPED_TRACE(::testing::Message() << "R " << s.colourR << " G " << s.colourG << " B " << s.colourB << " bright " << s.bright
                                       << " contrast " << s.contrast << " mono " << s.mono);
     EXPECT_EQ(Adjust(picture, width, height, s), Oracle(picture, s));
   }
 }
 
-TEST(ColorAdjustTest, ReversesTheRowsAndTurnsBgrIntoRgb) {
+TEST(ColourAdjustTest, ReversesTheRowsAndTurnsBgrIntoRgb) {
   // 8 x 3 surface bytes, bottom row first: every byte distinct.
   const LONG width = 8, height = 3;
   std::vector<BYTE> surface(3 * width * height);
   for (size_t i = 0; i < surface.size(); ++i) surface[i] = static_cast<BYTE>(i);
   const KeloprnExtT ext{};
-  BYTE* picture = ColorAdjust(surface.data(), width, height, &ext);
+  BYTE* picture = ColourAdjust(surface.data(), width, height, &ext);
   ASSERT_NE(picture, nullptr);
   for (LONG row = 0; row < height; ++row) {
     for (LONG x = 0; x < width; ++x) {
@@ -213,25 +213,25 @@ TEST(ColorAdjustTest, ReversesTheRowsAndTurnsBgrIntoRgb) {
   std::free(picture);
 }
 
-TEST(ColorAdjustTest, SettingsBeyondTheirRangeAreTakenAtTheLimit) {
+TEST(ColourAdjustTest, SettingsBeyondTheirRangeAreTakenAtTheLimit) {
   const std::vector<Rgb> picture = VariedPicture(64, 8, 3);
-  EXPECT_EQ(Adjust(picture, 64, 8, {.colorR = -5000, .bright = 900000, .contrast = -70000}),
-            Adjust(picture, 64, 8, {.colorR = -100, .bright = 100, .contrast = -100}));
-  EXPECT_EQ(Adjust(picture, 64, 8, {.colorG = 4000}), Adjust(picture, 64, 8, {.colorG = 100}));
+  EXPECT_EQ(Adjust(picture, 64, 8, {.colourR = -5000, .bright = 900000, .contrast = -70000}),
+            Adjust(picture, 64, 8, {.colourR = -100, .bright = 100, .contrast = -100}));
+  EXPECT_EQ(Adjust(picture, 64, 8, {.colourG = 4000}), Adjust(picture, 64, 8, {.colourG = 100}));
 }
 
-TEST(ColorAdjustTest, RefusesMissingInputAndEmptyPictures) {
+TEST(ColourAdjustTest, RefusesMissingInputAndEmptyPictures) {
   const KeloprnExtT ext{};
   const BYTE pixel[3] = {1, 2, 3};
-  EXPECT_EQ(ColorAdjust(nullptr, 1, 1, &ext), nullptr);
-  EXPECT_EQ(ColorAdjust(pixel, 1, 1, nullptr), nullptr);
-  EXPECT_EQ(ColorAdjust(pixel, 0, 1, &ext), nullptr);
-  EXPECT_EQ(ColorAdjust(pixel, 1, -1, &ext), nullptr);
+  EXPECT_EQ(ColourAdjust(nullptr, 1, 1, &ext), nullptr);
+  EXPECT_EQ(ColourAdjust(pixel, 1, 1, nullptr), nullptr);
+  EXPECT_EQ(ColourAdjust(pixel, 0, 1, &ext), nullptr);
+  EXPECT_EQ(ColourAdjust(pixel, 1, -1, &ext), nullptr);
 }
 
-class ColorAdjustLogTest : public kelo::testing::MachineTest {};
+class ColourAdjustLogTest : public kelo::testing::MachineTest {};
 
-TEST_F(ColorAdjustLogTest, LogsTheSettingsFirst) {
+TEST_F(ColourAdjustLogTest, LogsTheSettingsFirst) {
   kelo::testing::DriverLogSession log;
   KeloprnExtT ext{};
   ext.ColorR = -50;
@@ -241,7 +241,7 @@ TEST_F(ColorAdjustLogTest, LogsTheSettingsFirst) {
   ext.Contrast = -60;
   ext.Mono = 1;
   const BYTE pixel[3] = {1, 2, 3};
-  std::free(ColorAdjust(pixel, 1, 1, &ext));
+  std::free(ColourAdjust(pixel, 1, 1, &ext));
   const auto messages = log.Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Color Adjust R:-50 G:3 B:4 Bright:20 Contrast:-60 Color:1\n");

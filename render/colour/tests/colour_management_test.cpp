@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "colour/color_transform.h"
+#include "colour/colour_transform.h"
 #include "colour/colour_adjust.h"
 #include "colour/profile_choice.h"
 #include "colour_test_support.h"
@@ -34,7 +34,7 @@ class ColourManagementTest : public kelo::testing::MachineTest {
   // The pixels through the profile; the result code in `*result`.
   std::vector<BYTE> Transform(const std::vector<BYTE>& pixels, const std::string& profile, int* result) {
     std::vector<BYTE> out(pixels.size(), 0xA5);
-    *result = ColorTransform(out.data(), pixels.data(), static_cast<DWORD>(pixels.size() / 3), profile.c_str(), 0);
+    *result = ColourTransform(out.data(), pixels.data(), static_cast<DWORD>(pixels.size() / 3), profile.c_str(), 0);
     return out;
   }
 };
@@ -76,7 +76,7 @@ TEST_F(ColourManagementTest, AQualityOutsideTheTableNamesNoProfileFile) {
     EXPECT_STREQ(paths.output, InFolder("").c_str());
     int result = 0;
     Transform(std::vector<BYTE>(12, 128), paths.output, &result);
-    EXPECT_EQ(result, COLOR_TRANSFORM_NOT_SUPPORTED);
+    EXPECT_EQ(result, COLOUR_TRANSFORM_NOT_SUPPORTED);
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(ColourManagementTest, EveryMaterialAndQualityFindsAShippedProfile) {
       SCOPED_TRACE(paths.output);
       int result = -9;
       Transform(patch, paths.output, &result);
-      EXPECT_EQ(result, COLOR_TRANSFORM_OK);
+      EXPECT_EQ(result, COLOUR_TRANSFORM_OK);
     }
   }
 }
@@ -123,11 +123,11 @@ TEST_F(ColourManagementTest, AShippedProfileChangesThePictureMeasurably) {
   const std::vector<BYTE> source = patch;
   int result = -9;
   const std::vector<BYTE> plain = Transform(patch, InFolder("zuna_plain_normal.icm"), &result);
-  ASSERT_EQ(result, COLOR_TRANSFORM_OK);
+  ASSERT_EQ(result, COLOUR_TRANSFORM_OK);
   const std::vector<BYTE> glossy = Transform(patch, InFolder("zuna_glossy_normal.icm"), &result);
-  ASSERT_EQ(result, COLOR_TRANSFORM_OK);
+  ASSERT_EQ(result, COLOUR_TRANSFORM_OK);
   const std::vector<BYTE> plainDraft = Transform(patch, InFolder("zuna_plain_draft.icm"), &result);
-  ASSERT_EQ(result, COLOR_TRANSFORM_OK);
+  ASSERT_EQ(result, COLOUR_TRANSFORM_OK);
   EXPECT_EQ(patch, source);  // the source is read only
 
   auto distance = [](const std::vector<BYTE>& a, const std::vector<BYTE>& b, size_t pixel) {
@@ -152,7 +152,7 @@ TEST_F(ColourManagementTest, AMissingProfileLeavesThePictureUntransformed) {
   kelo::testing::DriverLogSession log;
   int result = 0;
   const std::vector<BYTE> out = Transform(std::vector<BYTE>(12, 77), InFolder("zuna_glossy_high.icm"), &result);
-  EXPECT_EQ(result, COLOR_TRANSFORM_NOT_SUPPORTED);
+  EXPECT_EQ(result, COLOUR_TRANSFORM_NOT_SUPPORTED);
   EXPECT_EQ(out, std::vector<BYTE>(12, 0xA5));
   const auto messages = log.Messages();
   ASSERT_EQ(messages.size(), 3u);
@@ -170,7 +170,7 @@ TEST_F(ColourManagementTest, ACmykProfileGivesNoTransform) {
   ASSERT_STREQ(paths.output, "c:\\labels\\cmyk.icc");
   int result = 0;
   const std::vector<BYTE> out = Transform(std::vector<BYTE>(12, 77), paths.output, &result);
-  EXPECT_EQ(result, COLOR_TRANSFORM_NOT_SUPPORTED);
+  EXPECT_EQ(result, COLOUR_TRANSFORM_NOT_SUPPORTED);
   EXPECT_EQ(out, std::vector<BYTE>(12, 0xA5));
   const auto messages = log.Messages();
   ASSERT_EQ(messages.size(), 3u);
@@ -185,7 +185,7 @@ TEST_F(ColourManagementTest, AFileThatIsNoProfileGivesNoTransform) {
   std::ofstream(HostPath("c:\\labels\\text.icc")) << "not a colour profile at all, just some words";
   int result = 0;
   Transform(std::vector<BYTE>(12, 77), "c:\\labels\\text.icc", &result);
-  EXPECT_EQ(result, COLOR_TRANSFORM_NOT_SUPPORTED);
+  EXPECT_EQ(result, COLOUR_TRANSFORM_NOT_SUPPORTED);
 }
 
 TEST_F(ColourManagementTest, PagesOnSeveralThreadsMatchOnePageAlone) {
@@ -200,10 +200,10 @@ TEST_F(ColourManagementTest, PagesOnSeveralThreadsMatchOnePageAlone) {
   const std::string profile = InFolder("Matte_Paper_242_Best_RZT300_v1.icc");
   auto page = [&]() {
     std::vector<BYTE> out;
-    BYTE* picture = ColorAdjust(surface.data(), width, height, &ext);
+    BYTE* picture = ColourAdjust(surface.data(), width, height, &ext);
     if (picture == nullptr) return out;
     out.assign(surface.size(), 0);
-    if (ColorTransform(out.data(), picture, static_cast<DWORD>(width * height), profile.c_str(), 0) != 0) out.clear();
+    if (ColourTransform(out.data(), picture, static_cast<DWORD>(width * height), profile.c_str(), 0) != 0) out.clear();
     std::free(picture);
     return out;
   };

@@ -1,5 +1,7 @@
 // The device command protocol as the printer speaks it: the 128-byte packet, the command
-// codes, the status record it answers with, and their little-endian codec.
+// codes, the status record it answers with, and their little-endian codec. It is the
+// printer's own, kept apart from the system's (monitor/protocol/device_packet.h) on purpose:
+// two independent readings catch a mistake on either side.
 //
 // Reaction to requests that break the protocol (the connection side is connection.h):
 // - a packet whose magic values are wrong: the framing can no longer be trusted, so the

@@ -6,6 +6,10 @@
 // printer's limits, 3 bytes per pixel, copies from 1 to 32767, and a data length of exactly
 // width x height x 3 rounded up to a multiple of 128. Anything else is refused before a byte
 // of the data is read or a buffer is sized (connection.h says how).
+//
+// This reading is the printer's own, kept apart from the system's (common/job/page_record.h)
+// on purpose: two independent readings catch a mistake on either side. The system's page
+// record test TheVirtualPrintersOwnReadingAgrees ties the two together.
 #pragma once
 
 #include <cstddef>

@@ -13,7 +13,7 @@
 #include <deque>
 
 #include "kelosim/clock.h"
-#include "kelosim/page_queue.h"
+#include "kelosim/page_memory.h"
 #include "kelosim/printer_config.h"
 #include "kelosim/supplies.h"
 
@@ -33,8 +33,8 @@ class PrintEngine {
   // `config` is read at each start, so that speed changes apply from the next page on.
   PrintEngine(const PrinterConfig& config, Supplies& supplies, PageSink& sink);
 
-  PageQueue& queue() { return queue_; }
-  const PageQueue& queue() const { return queue_; }
+  PageMemory& queue() { return queue_; }
+  const PageMemory& queue() const { return queue_; }
   Activity activity() const { return activity_; }
   // When the current activity ends; kNever when idle.
   Time Deadline() const { return activity_ == Activity::kIdle ? kNever : end_; }
@@ -56,7 +56,7 @@ class PrintEngine {
   const PrinterConfig& config_;
   Supplies& supplies_;
   PageSink& sink_;
-  PageQueue queue_;
+  PageMemory queue_;
   std::deque<Task> tasks_;
   Activity activity_ = Activity::kIdle;
   Time end_{0};

@@ -7,24 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "kelohost/unique_fd.h"
+
 namespace kelo::sim {
 
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int Release();
-  void Reset();
-
- private:
-  int fd_ = -1;
-};
+using kelo::host::UniqueFd;
 
 // A non-blocking listening socket at `path`. A socket file left by a printer that is gone is
 // replaced; a live one, or any other file, is not.

@@ -3,11 +3,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "kelosim/clock.h"
-#include "kelosim/control_server.h"
 #include "kelosim/device_server.h"
 #include "kelosim/engine_thread.h"
 #include "kelosim/fault_plan.h"
@@ -17,6 +15,8 @@
 #include "kelosim/printer_config.h"
 
 namespace kelo::sim {
+
+class ControlServer;
 
 struct VirtualPrinterOptions {
   std::string socketPath;   // the device socket
@@ -53,7 +53,7 @@ class VirtualPrinter {
   Printer printer_;
   EngineThread engine_;
   DeviceServer device_;
-  std::optional<ControlServer> control_;
+  std::unique_ptr<ControlServer> control_;
 };
 
 }  // namespace kelo::sim

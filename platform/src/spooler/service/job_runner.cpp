@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelohost/unique_fd.h"
 #include "spooler/driver_store.h"
 #include "spooler/job_store.h"
 #include "spooler/print_database.h"
@@ -173,16 +174,14 @@ void JobRunner::PortClose() {
 }
 
 JobRunEnd JobRunner::Feed(const PrinterView& printer, const JobRecord& job, std::u16string& problem) {
-  const int fd = open(JobDataHostPath(job.id).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const kelo::host::UniqueFd data(open(JobDataHostPath(job.id).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!data) {
     problem = u"The spool file of the job is missing";
     return JobRunEnd::kUnreadable;
   }
+  const int fd = data.get();
   problem = SpoolFileDamage(job, fd);
-  if (!problem.empty()) {
-    close(fd);
-    return JobRunEnd::kUnreadable;
-  }
+  if (!problem.empty()) return JobRunEnd::kUnreadable;
   // A run that goes on after printed pages sends the preamble, then the pages not printed.
   const uint64_t resume = JobResumeOffset(job);
   JobRunEnd end = JobRunEnd::kSent;
@@ -192,7 +191,6 @@ JobRunEnd JobRunner::Feed(const PrinterView& printer, const JobRecord& job, std:
   } else {
     end = FeedRange(printer, job.id, fd, 0, UINT64_MAX, problem);
   }
-  close(fd);
   return end;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kelo_platform.h"
+#include "kelohost/unique_fd.h"
 #include "spooler/service_kick.h"
 
 #include <sys/socket.h>
@@ -17,10 +18,9 @@ KELO_IMPORT BOOL KeloSpoolerServiceRunning(void) {
   if (path.size() >= sizeof address.sun_path) return TRUE;  // a service runs without a socket there: cannot tell
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return TRUE;
-  const bool refused = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+  const kelo::host::UniqueFd probe(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!probe) return TRUE;
+  const bool refused = connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
                        (errno == ECONNREFUSED || errno == ENOENT);
-  close(fd);
   return refused ? FALSE : TRUE;
 }

@@ -20,23 +20,22 @@
 namespace kelo::platform {
 namespace {
 
+using kelo::host::UniqueFd;
+
 constexpr int kScanIntervalMs = 2000;
 
-// A datagram socket bound at `path`, or -1 (the service then finds work by looking).
-int SocketBind(const std::string& path) {
+// A datagram socket bound at `path`, or none (the service then finds work by looking).
+UniqueFd SocketBind(const std::string& path) {
   sockaddr_un address{};
   if (path.size() >= sizeof address.sun_path) {
     OutputDebugStringA(("spooler: the socket path " + path + " is too long; jobs are found by looking\n").c_str());
-    return -1;
+    return UniqueFd();
   }
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   unlink(path.c_str());  // one left by a service that died; this one holds the service lock
-  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
+  UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd && bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fd.Reset();
   return fd;
 }
 
@@ -46,25 +45,27 @@ SpoolerService::~SpoolerService() { Stop(); }
 
 bool SpoolerService::Start() {
   const std::string lockPath = SpoolerStateHostPath("service.lock");
-  serviceLockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (serviceLockFd_ < 0) {
+  serviceLock_.Reset(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!serviceLock_) {
     SetLastError(ERROR_GEN_FAILURE);
     return false;
   }
-  if (flock(serviceLockFd_, LOCK_EX | LOCK_NB) != 0) {
-    close(serviceLockFd_);
-    serviceLockFd_ = -1;
+  if (flock(serviceLock_.get(), LOCK_EX | LOCK_NB) != 0) {
+    serviceLock_.Reset();
     SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
     return false;
   }
-  if (pipe2(stopFds_, O_CLOEXEC) != 0) {
+  int stopFds[2];
+  if (pipe2(stopFds, O_CLOEXEC) != 0) {
     Stop();
     SetLastError(ERROR_GEN_FAILURE);
     return false;
   }
+  stopRead_.Reset(stopFds[0]);
+  stopWrite_.Reset(stopFds[1]);
   KeloPlatformSetProcessImage("C:\\Windows\\System32\\spoolsv.exe");
   // The socket first, so that no job made ready after the recovery goes unnoticed.
-  socketFd_ = SocketBind(ServiceSocketHostPath());
+  socket_ = SocketBind(ServiceSocketHostPath());
   JobQueueRecover();
   // As the system's spooler does: every monitor is up before the first job, and the
   // servers some of them run answer from the start.
@@ -77,37 +78,33 @@ bool SpoolerService::Start() {
 void SpoolerService::Stop() {
   if (loop_.joinable()) {
     const char stop = 's';
-    while (write(stopFds_[1], &stop, 1) < 0 && errno == EINTR) {
+    while (write(stopWrite_.get(), &stop, 1) < 0 && errno == EINTR) {
     }
     loop_.join();
   }
   for (auto& [name, runner] : runners_) runner->Stop();
-  if (serviceLockFd_ >= 0) OutputDebugStringA("spooler: stopping; a job being sent is queued again\n");
+  if (serviceLock_) OutputDebugStringA("spooler: stopping; a job being sent is queued again\n");
   runners_.clear();  // each waits for its thread, which closes its port
   monitors_.ShutdownAll();
-  if (socketFd_ >= 0) {
-    close(socketFd_);
+  if (socket_) {
+    socket_.Reset();
     unlink(ServiceSocketHostPath().c_str());
-    socketFd_ = -1;
   }
-  for (int& fd : stopFds_) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-  if (serviceLockFd_ >= 0) close(serviceLockFd_);
-  serviceLockFd_ = -1;
+  stopRead_.Reset();
+  stopWrite_.Reset();
+  serviceLock_.Reset();  // releases the service lock
 }
 
 void SpoolerService::Loop() {
   while (true) {
     Scan();
-    pollfd watched[2] = {{stopFds_[0], POLLIN, 0}, {socketFd_, POLLIN, 0}};
-    const int ready = poll(watched, socketFd_ >= 0 ? 2 : 1, kScanIntervalMs);
+    pollfd watched[2] = {{stopRead_.get(), POLLIN, 0}, {socket_.get(), POLLIN, 0}};
+    const int ready = poll(watched, socket_ ? 2 : 1, kScanIntervalMs);
     if (ready < 0 && errno != EINTR) return;
     if (watched[0].revents) return;
     if (watched[1].revents) {
       char nudge[16];
-      while (recv(socketFd_, nudge, sizeof nudge, 0) > 0) {
+      while (recv(socket_.get(), nudge, sizeof nudge, 0) > 0) {
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "kelohost/unique_fd.h"
 #include "registry/registry_tree.h"
 #include "spooler/service/job_runner.h"
 #include "spooler/service/monitor_host.h"
@@ -40,9 +41,10 @@ class SpoolerService {
   MonitorHost monitors_;
   PortLocks ports_;
   std::map<std::u16string, std::unique_ptr<JobRunner>, RegistryNameLess> runners_;  // used by the loop thread only
-  int serviceLockFd_ = -1;
-  int socketFd_ = -1;
-  int stopFds_[2] = {-1, -1};
+  kelo::host::UniqueFd serviceLock_;
+  kelo::host::UniqueFd socket_;
+  kelo::host::UniqueFd stopRead_;
+  kelo::host::UniqueFd stopWrite_;
   std::thread loop_;
 };
 

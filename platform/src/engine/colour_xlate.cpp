@@ -1,4 +1,4 @@
-#include "engine/color_xlate.h"
+#include "engine/colour_xlate.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -20,12 +20,12 @@ XlateRegistry& Registry() {
 
 }  // namespace
 
-EngineXlate::EngineXlate(const ColorFormat& source, const ColorFormat& target) : source_(source), target_(target) {
-  if (ColorFormatSame(source, target)) {
+EngineXlate::EngineXlate(const ColourFormat& source, const ColourFormat& target) : source_(source), target_(target) {
+  if (ColourFormatSame(source, target)) {
     obj_.flXlate = XO_TRIVIAL;
   } else if (source.mode == PAL_INDEXED) {
-    table_.reserve(source.colors.size());
-    for (ULONG color : source.colors) table_.push_back(ColorFormatFromRgb(target, color & 0xFFFFFF));
+    table_.reserve(source.colours.size());
+    for (ULONG colour : source.colours) table_.push_back(ColourFormatFromRgb(target, colour & 0xFFFFFF));
     obj_.flXlate = XO_TABLE;
     obj_.cEntries = static_cast<ULONG>(table_.size());
     obj_.pulXlate = table_.data();
@@ -46,7 +46,7 @@ EngineXlate::~EngineXlate() {
 ULONG EngineXlate::Translate(ULONG index) const {
   if (obj_.flXlate & XO_TRIVIAL) return index;
   if (obj_.flXlate & XO_TABLE) return index < table_.size() ? table_[index] : 0;
-  return ColorFormatFromRgb(target_, ColorFormatToRgb(source_, index));
+  return ColourFormatFromRgb(target_, ColourFormatToRgb(source_, index));
 }
 
 bool XlateRuleFind(const XLATEOBJ* pxlo, XlateRule* rule) {

@@ -12,28 +12,21 @@
 
 #include "kelo_process.h"
 #include "kelo_test_support.h"
+#include "print_job.h"
 #include "win32.h"
 
 namespace kelo::testing {
 
-// The built files the road is made of.
-struct PrintRoadFiles {
+// The built files the machine runs.
+struct EndToEndFiles {
   std::string keloProgram;
   std::string monitorLibrary;  // kelomon
   std::string configLibrary;   // a printer interface driver the spooler accepts
 };
 
-// A job as the spooler shows it.
-struct JobView {
-  DWORD status = 0;
-  DWORD pagesPrinted = 0;
-  DWORD totalPages = 0;
-  std::string statusText;
-};
-
-class PrintRoadTest : public MachineTest {
+class EndToEndTest : public MachineTest {
  protected:
-  explicit PrintRoadTest(PrintRoadFiles files) : files_(std::move(files)) {}
+  explicit EndToEndTest(EndToEndFiles files) : files_(std::move(files)) {}
   void TearDown() override;
 
   static constexpr char kPrinterName[] = "Shop Label";
@@ -42,8 +35,8 @@ class PrintRoadTest : public MachineTest {
   KeloResult Kelo(const std::vector<std::string>& args);
   // Starts the kelo program, left running; `name` names its output files in the root.
   pid_t Start(const std::string& name, const std::vector<std::string>& args);
-  // Sends `signal` to a program Start started and waits for it to end.
-  void End(pid_t pid, int signal);
+  // Sends `signal` to a program Start started and waits for it to end; as KeloStop.
+  int End(pid_t pid, int signal);
 
   // The driver with kelomon as its language monitor, and the queue kPrinterName on USB00N.
   void QueueAdd(int port, bool keepPrinted);
@@ -57,8 +50,7 @@ class PrintRoadTest : public MachineTest {
   // `kelo spooler` with `options`.
   pid_t SpoolerStart(const std::vector<std::string>& options = {});
 
-  // Spools `pages` to kPrinterName as a print job: each in its own StartPagePrinter and
-  // EndPagePrinter, written in two pieces as the render driver writes a page record. Its id.
+  // Spools `pages` to kPrinterName as JobSpool does. Its id.
   DWORD JobSpool(const std::vector<std::vector<BYTE>>& pages);
   // The job as the spooler shows it; nothing once it is gone.
   std::optional<JobView> JobRead(DWORD job);
@@ -73,7 +65,7 @@ class PrintRoadTest : public MachineTest {
   std::string MonitorLog() const;
 
  private:
-  PrintRoadFiles files_;
+  EndToEndFiles files_;
   bool driverAdded_ = false;
   std::vector<pid_t> running_;
 };

@@ -1,4 +1,4 @@
-#include "engine/color_format.h"
+#include "engine/colour_format.h"
 
 #include <bit>
 
@@ -39,33 +39,33 @@ ULONG DistanceSquared(COLORREF a, COLORREF b) {
 
 }  // namespace
 
-ColorFormat ColorFormatBgr() { return ColorFormat{}; }
+ColourFormat ColourFormatBgr() { return ColourFormat{}; }
 
-bool ColorFormatFromMasks(ULONG red, ULONG green, ULONG blue, ColorFormat* format) {
+bool ColourFormatFromMasks(ULONG red, ULONG green, ULONG blue, ColourFormat* format) {
   if (!Contiguous(red) || !Contiguous(green) || !Contiguous(blue)) return false;
   if ((red & green) || (red & blue) || (green & blue)) return false;
   format->mode = PAL_BITFIELDS;
   format->red = red;
   format->green = green;
   format->blue = blue;
-  format->colors.clear();
+  format->colours.clear();
   return true;
 }
 
-COLORREF ColorFormatToRgb(const ColorFormat& format, ULONG index) {
-  if (format.mode == PAL_INDEXED) return index < format.colors.size() ? format.colors[index] & 0xFFFFFF : 0;
+COLORREF ColourFormatToRgb(const ColourFormat& format, ULONG index) {
+  if (format.mode == PAL_INDEXED) return index < format.colours.size() ? format.colours[index] & 0xFFFFFF : 0;
   return RGB(FieldToByte(index, format.red), FieldToByte(index, format.green), FieldToByte(index, format.blue));
 }
 
-ULONG ColorFormatFromRgb(const ColorFormat& format, COLORREF color) {
+ULONG ColourFormatFromRgb(const ColourFormat& format, COLORREF colour) {
   if (format.mode != PAL_INDEXED) {
-    return ByteToField(GetRValue(color), format.red) | ByteToField(GetGValue(color), format.green) |
-           ByteToField(GetBValue(color), format.blue);
+    return ByteToField(GetRValue(colour), format.red) | ByteToField(GetGValue(colour), format.green) |
+           ByteToField(GetBValue(colour), format.blue);
   }
   ULONG best = 0;
   ULONG bestDistance = ~0u;
-  for (ULONG i = 0; i < format.colors.size() && bestDistance != 0; ++i) {
-    const ULONG distance = DistanceSquared(format.colors[i] & 0xFFFFFF, color);
+  for (ULONG i = 0; i < format.colours.size() && bestDistance != 0; ++i) {
+    const ULONG distance = DistanceSquared(format.colours[i] & 0xFFFFFF, colour);
     if (distance < bestDistance) {
       best = i;
       bestDistance = distance;
@@ -74,9 +74,9 @@ ULONG ColorFormatFromRgb(const ColorFormat& format, COLORREF color) {
   return best;
 }
 
-bool ColorFormatSame(const ColorFormat& a, const ColorFormat& b) {
+bool ColourFormatSame(const ColourFormat& a, const ColourFormat& b) {
   if ((a.mode == PAL_INDEXED) != (b.mode == PAL_INDEXED)) return false;
-  if (a.mode == PAL_INDEXED) return a.colors == b.colors;
+  if (a.mode == PAL_INDEXED) return a.colours == b.colours;
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 

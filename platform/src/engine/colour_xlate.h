@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "engine/color_format.h"
+#include "engine/colour_format.h"
 #include "win32/ddi.h"
 
 namespace kelo::platform {
 
 class EngineXlate {
  public:
-  EngineXlate(const ColorFormat& source, const ColorFormat& target);
+  EngineXlate(const ColourFormat& source, const ColourFormat& target);
   ~EngineXlate();
   EngineXlate(const EngineXlate&) = delete;
   EngineXlate& operator=(const EngineXlate&) = delete;
@@ -22,8 +22,8 @@ class EngineXlate {
 
  private:
   XLATEOBJ obj_{};
-  ColorFormat source_;
-  ColorFormat target_;
+  ColourFormat source_;
+  ColourFormat target_;
   std::vector<ULONG> table_;  // an indexed source's entries in the target's indices
 };
 

@@ -16,7 +16,7 @@ enum class Admission {
   kTooLarge,  // larger than the whole memory
 };
 
-class PageQueue {
+class PageMemory {
  public:
   // Reserves room for a page of `dataLength` bytes when the pages held and reserved leave
   // that much of `memoryBytes` and fewer than `pageLimit` pages.

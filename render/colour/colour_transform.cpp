@@ -1,4 +1,4 @@
-#include "colour/color_transform.h"
+#include "colour/colour_transform.h"
 
 #include <lcms2.h>
 
@@ -6,12 +6,12 @@
 #include "colour/srgb_profile.h"
 #include "debug/driver_log.h"
 
-int ColorTransform(BYTE* destination, const BYTE* source, DWORD pixelCount, const char* outputProfilePath, DWORD cmsMode) {
+int ColourTransform(BYTE* destination, const BYTE* source, DWORD pixelCount, const char* outputProfilePath, DWORD cmsMode) {
   cmsHPROFILE input = SrgbProfileBuild();
   DriverLog("InProfile: cmsCreate_sRGBProfile");
   if (input == NULL) {
     DriverLog("InProfile: return NULL isCustom: %d ", cmsMode);
-    return COLOR_TRANSFORM_NO_INPUT_PROFILE;
+    return COLOUR_TRANSFORM_NO_INPUT_PROFILE;
   }
   cmsHPROFILE output = outputProfilePath != NULL ? ProfileOpen(outputProfilePath) : NULL;
   // Without an output profile the library refuses: an RGB input profile alone ends in the
@@ -23,9 +23,9 @@ int ColorTransform(BYTE* destination, const BYTE* source, DWORD pixelCount, cons
   if (output != NULL) cmsCloseProfile(output);
   if (transform == NULL) {
     DriverLog(" Not Supported Profile!!");
-    return COLOR_TRANSFORM_NOT_SUPPORTED;
+    return COLOUR_TRANSFORM_NOT_SUPPORTED;
   }
   cmsDoTransform(transform, source, destination, pixelCount);
   cmsDeleteTransform(transform);
-  return COLOR_TRANSFORM_OK;
+  return COLOUR_TRANSFORM_OK;
 }

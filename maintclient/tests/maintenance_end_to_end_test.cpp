@@ -1,4 +1,4 @@
-// The whole road of a maintenance command: `kelo status` and `kelo clean` load keloremon,
+// End to end, a maintenance command: `kelo status` and `kelo clean` load keloremon,
 // which reaches the status server of kelomon inside the spooler service (`kelo spooler`),
 // which relays the commands to `kelo sim` on the printer's USB port.
 #include <chrono>
@@ -19,17 +19,9 @@ using kelo::testing::KeloRun;
 using kelo::testing::KeloSpawn;
 using kelo::testing::KeloStop;
 
-// Waits, polling, for a condition that must come true; false when it did not within 20 s.
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using kelo::testing::WaitForCondition;
 
-class MaintenanceRoad : public StatusPortTest {
+class MaintenanceEndToEnd : public StatusPortTest {
  protected:
   void TearDown() override {
     for (auto pid = processes_.rbegin(); pid != processes_.rend(); ++pid) KeloStop(*pid);
@@ -75,7 +67,7 @@ class MaintenanceRoad : public StatusPortTest {
   std::vector<pid_t> processes_;
 };
 
-TEST_F(MaintenanceRoad, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
+TEST_F(MaintenanceEndToEnd, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
   ASSERT_NO_FATAL_FAILURE(QueueInstall());
 
   // The printer's time moves only when the test says, so the cleaning ends when it is told.
@@ -83,13 +75,13 @@ TEST_F(MaintenanceRoad, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
   ASSERT_GT(
       Start({"sim", "--quiet", "--port", "2", "--out", root() + "/printed", "--control", control_, "--manual-clock", "--ink", "50"}, "sim"),
       0);
-  ASSERT_TRUE(WaitFor([&] { return PrinterValue("ink_remaining") == "50"; }));
+  ASSERT_TRUE(WaitForCondition([&] { return PrinterValue("ink_remaining") == "50"; }));
   ASSERT_GT(Start({"spooler"}, "spooler"), 0);
   // The service initialises the monitor, and with it the status server, when it starts: the
   // printer answers before it ever saw a job.
   const std::string idle = "Printer Status: Idle\nQueue: 0\nPaper: No Error\nInk Remaining: 50 %\nFree Memory: 64 Mb\n";
   KeloResult status;
-  EXPECT_TRUE(WaitFor([&] { return (status = Run({"status"})).exitCode == 0; })) << status.out << status.err;
+  EXPECT_TRUE(WaitForCondition([&] { return (status = Run({"status"})).exitCode == 0; })) << status.out << status.err;
   EXPECT_EQ(status.out, idle);
   EXPECT_EQ(PrinterValue("documents"), "0");
 
@@ -99,7 +91,7 @@ TEST_F(MaintenanceRoad, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
 
   // One cleaning takes the printer 8 s and 1 % of the cartridge.
   ASSERT_EQ(Run({"sim", "ctl", "--control", control_, "clock", "advance", "8000"}).exitCode, 0);
-  EXPECT_TRUE(WaitFor([&] { return (status = Run({"status"})).out.find("Ink Remaining: 49 %\n") != std::string::npos; }))
+  EXPECT_TRUE(WaitForCondition([&] { return (status = Run({"status"})).out.find("Ink Remaining: 49 %\n") != std::string::npos; }))
       << status.out << status.err;
   EXPECT_EQ(status.exitCode, 0);
   EXPECT_TRUE(status.out.starts_with("Printer Status: Idle\n")) << status.out;
@@ -115,7 +107,7 @@ TEST_F(MaintenanceRoad, StatusAndCleanReachThePrinterAndTheCleaningUsesInk) {
 // Two machines on one host, each with its spooler service, monitor and printer on the same
 // USB port: each machine's status server listens on the first status port of its own
 // loopback, and each machine's commands reach only its own printer.
-TEST_F(MaintenanceRoad, TwoMachinesOnOneHostEachReachOnlyTheirOwnPrinter) {
+TEST_F(MaintenanceEndToEnd, TwoMachinesOnOneHostEachReachOnlyTheirOwnPrinter) {
   const std::string second = root() + "/second-machine";
   ASSERT_TRUE(std::filesystem::create_directory(second));
   const std::string machines[2] = {root(), second};
@@ -128,12 +120,12 @@ TEST_F(MaintenanceRoad, TwoMachinesOnOneHostEachReachOnlyTheirOwnPrinter) {
                      inks[m]},
                     "sim", machines[m]),
               0);
-    ASSERT_TRUE(WaitFor([&] { return PrinterValue("ink_remaining", controls[m]) == inks[m]; }));
+    ASSERT_TRUE(WaitForCondition([&] { return PrinterValue("ink_remaining", controls[m]) == inks[m]; }));
     ASSERT_GT(Start({"spooler"}, "spooler", machines[m]), 0);
   }
   for (int m = 0; m < 2; ++m) {
     KeloResult status;
-    EXPECT_TRUE(WaitFor([&] { return (status = Run({"status"}, machines[m])).exitCode == 0; })) << status.out << status.err;
+    EXPECT_TRUE(WaitForCondition([&] { return (status = Run({"status"}, machines[m])).exitCode == 0; })) << status.out << status.err;
     EXPECT_EQ(status.out, "Printer Status: Idle\nQueue: 0\nPaper: No Error\nInk Remaining: " + std::string(inks[m]) + " %\nFree Memory: 64 Mb\n");
   }
 

@@ -1,10 +1,10 @@
-#include "engine/brush_color.h"
+#include "engine/brush_colour.h"
 
 #include "win32/errors.h"
 
 namespace kelo::platform {
 
-bool BrushSolidColor(const BRUSHOBJ* pbo, ULONG* color) {
+bool BrushSolidColour(const BRUSHOBJ* pbo, ULONG* colour) {
   if (!pbo) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -13,7 +13,7 @@ bool BrushSolidColor(const BRUSHOBJ* pbo, ULONG* color) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return false;
   }
-  *color = pbo->iSolidColor;
+  *colour = pbo->iSolidColor;
   return true;
 }
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kelo_process.h"
 #include "kelo_test_support.h"
 
 namespace {
@@ -32,7 +32,7 @@ class LabelSample : public kelo::testing::MachineTest {};
 
 TEST_F(LabelSample, TheCommittedPictureIsTheGeneratorsAt300DpiFor100Millimetres) {
   const std::string drawn = root() + "/label.png";
-  ASSERT_EQ(std::system((std::string(KELO_LABEL_GEN) + " " + drawn).c_str()), 0);
+  ASSERT_EQ(kelo::testing::KeloRun(KELO_LABEL_GEN, {drawn}, root()).exitCode, 0);
   Picture fresh, committed;
   ASSERT_TRUE(PictureRead(drawn, &fresh));
   ASSERT_TRUE(PictureRead(KELO_LABEL_SAMPLE, &committed));

@@ -7,6 +7,6 @@ namespace kelo::platform {
 
 // The brush's colour index; false with ERROR_INVALID_PARAMETER for no brush and
 // ERROR_NOT_SUPPORTED for a pattern brush.
-bool BrushSolidColor(const BRUSHOBJ* pbo, ULONG* color);
+bool BrushSolidColour(const BRUSHOBJ* pbo, ULONG* colour);
 
 }  // namespace kelo::platform

@@ -9,7 +9,7 @@
 
 namespace {
 
-class RenderRoadTest : public kelo::testing::RenderPrinterTest {
+class DriverEndToEnd : public kelo::testing::RenderPrinterTest {
  protected:
   void SetUp() override {
     RenderPrinterTest::SetUp();
@@ -26,7 +26,7 @@ class RenderRoadTest : public kelo::testing::RenderPrinterTest {
   }
 };
 
-TEST_F(RenderRoadTest, AMultiPageDocumentRunsThroughTheDriver) {
+TEST_F(DriverEndToEnd, AMultiPageDocumentRunsThroughTheDriver) {
   HDC hdc = Open();
   ASSERT_NE(hdc, nullptr) << GetLastError();
   // The default label, 100 mm square at 300 dpi: (300 × 1000 + 127) / 254 = 1181 pixels of
@@ -70,7 +70,7 @@ TEST_F(RenderRoadTest, AMultiPageDocumentRunsThroughTheDriver) {
   }
 }
 
-TEST_F(RenderRoadTest, LandscapeSettingsMakeTheSurfaceWiderThanHigh) {
+TEST_F(DriverEndToEnd, LandscapeSettingsMakeTheSurfaceWiderThanHigh) {
   DEVMODEW settings{};
   settings.dmSize = sizeof settings;
   settings.dmSpecVersion = DM_SPECVERSION;
@@ -87,7 +87,7 @@ TEST_F(RenderRoadTest, LandscapeSettingsMakeTheSurfaceWiderThanHigh) {
   ASSERT_TRUE(DeleteDC(hdc));
 }
 
-TEST_F(RenderRoadTest, AJobCancelledInTheSpoolerFailsEveryFurtherCall) {
+TEST_F(DriverEndToEnd, AJobCancelledInTheSpoolerFailsEveryFurtherCall) {
   HDC hdc = Open();
   ASSERT_NE(hdc, nullptr);
   const int job = DocumentStart(hdc, u"Cancelled");

@@ -1,8 +1,8 @@
-#include "kelosim/page_queue.h"
+#include "kelosim/page_memory.h"
 
 namespace kelo::sim {
 
-Admission PageQueue::Reserve(std::uint32_t dataLength, std::uint64_t memoryBytes, std::uint32_t pageLimit) {
+Admission PageMemory::Reserve(std::uint32_t dataLength, std::uint64_t memoryBytes, std::uint32_t pageLimit) {
   if (dataLength > memoryBytes) return Admission::kTooLarge;
   if (pages_.size() + reservations_ >= pageLimit || bytesHeld_ + dataLength > memoryBytes) return Admission::kWait;
   bytesHeld_ += dataLength;
@@ -10,17 +10,17 @@ Admission PageQueue::Reserve(std::uint32_t dataLength, std::uint64_t memoryBytes
   return Admission::kAccepted;
 }
 
-void PageQueue::Cancel(std::uint32_t dataLength) {
+void PageMemory::Cancel(std::uint32_t dataLength) {
   bytesHeld_ -= dataLength;
   --reservations_;
 }
 
-void PageQueue::Commit(PagePtr page) {
+void PageMemory::Commit(PagePtr page) {
   --reservations_;
   pages_.push_back(std::move(page));
 }
 
-PagePtr PageQueue::PopFront() {
+PagePtr PageMemory::PopFront() {
   PagePtr page = std::move(pages_.front());
   pages_.pop_front();
   bytesHeld_ -= page->data.size();

@@ -1,9 +1,6 @@
-#include "print_road.h"
-
-#include <sys/wait.h>
+#include "end_to_end_fixture.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,40 +11,30 @@ namespace {
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-std::string Narrow(LPCWSTR text) {
-  std::string narrow;
-  for (; text && *text; ++text) narrow += *text < 0x80 ? static_cast<char>(*text) : '?';
-  return narrow;
-}
-
 }  // namespace
 
-void PrintRoadTest::TearDown() {
+void EndToEndTest::TearDown() {
   // The spooler first, so that no job is sent to a printer that is going.
-  for (auto pid = running_.rbegin(); pid != running_.rend(); ++pid) {
-    kill(*pid, SIGTERM);
-    waitpid(*pid, nullptr, 0);
-  }
+  for (auto pid = running_.rbegin(); pid != running_.rend(); ++pid) KeloStop(*pid);
   running_.clear();
   MachineTest::TearDown();
 }
 
-KeloResult PrintRoadTest::Kelo(const std::vector<std::string>& args) { return KeloRun(files_.keloProgram, args, root()); }
+KeloResult EndToEndTest::Kelo(const std::vector<std::string>& args) { return KeloRun(files_.keloProgram, args, root()); }
 
-pid_t PrintRoadTest::Start(const std::string& name, const std::vector<std::string>& args) {
+pid_t EndToEndTest::Start(const std::string& name, const std::vector<std::string>& args) {
   const pid_t pid = KeloSpawn(files_.keloProgram, args, root() + "/" + name + ".out", root() + "/" + name + ".err");
   EXPECT_GT(pid, 0) << name;
   if (pid > 0) running_.push_back(pid);
   return pid;
 }
 
-void PrintRoadTest::End(pid_t pid, int signal) {
-  kill(pid, signal);
-  waitpid(pid, nullptr, 0);
+int EndToEndTest::End(pid_t pid, int signal) {
   std::erase(running_, pid);
+  return KeloStop(pid, signal);
 }
 
-void PrintRoadTest::QueueAdd(int port, bool keepPrinted) {
+void EndToEndTest::QueueAdd(int port, bool keepPrinted) {
   if (!driverAdded_) {
     std::ofstream(root() + "/keloprn.dll") << "render driver";
     std::ofstream(root() + "/model.dat") << "model data";
@@ -65,7 +52,7 @@ void PrintRoadTest::QueueAdd(int port, bool keepPrinted) {
   ASSERT_EQ(added.exitCode, 0) << added.err;
 }
 
-pid_t PrintRoadTest::PrinterStart(int port, const std::string& outFolder, const std::vector<std::string>& options) {
+pid_t EndToEndTest::PrinterStart(int port, const std::string& outFolder, const std::vector<std::string>& options) {
   std::vector<std::string> args = {"sim", "--quiet", "--port", std::to_string(port), "--out", outFolder, "--control",
                                    root() + "/sim" + std::to_string(port) + ".control"};
   args.insert(args.end(), options.begin(), options.end());
@@ -74,13 +61,13 @@ pid_t PrintRoadTest::PrinterStart(int port, const std::string& outFolder, const 
   return pid;
 }
 
-bool PrintRoadTest::PrinterControl(int port, const std::vector<std::string>& request) {
+bool EndToEndTest::PrinterControl(int port, const std::vector<std::string>& request) {
   std::vector<std::string> args = {"sim", "ctl", "--control", root() + "/sim" + std::to_string(port) + ".control"};
   args.insert(args.end(), request.begin(), request.end());
   return Kelo(args).exitCode == 0;
 }
 
-std::string PrintRoadTest::PrinterValue(int port, const std::string& name) {
+std::string EndToEndTest::PrinterValue(int port, const std::string& name) {
   const KeloResult status = Kelo({"sim", "ctl", "--control", root() + "/sim" + std::to_string(port) + ".control", "status"});
   if (status.exitCode != 0) return std::string();
   std::istringstream lines(status.out);
@@ -90,47 +77,17 @@ std::string PrintRoadTest::PrinterValue(int port, const std::string& name) {
   return std::string();
 }
 
-pid_t PrintRoadTest::SpoolerStart(const std::vector<std::string>& options) {
+pid_t EndToEndTest::SpoolerStart(const std::vector<std::string>& options) {
   std::vector<std::string> args = {"spooler"};
   args.insert(args.end(), options.begin(), options.end());
   return Start("spooler", args);
 }
 
-DWORD PrintRoadTest::JobSpool(const std::vector<std::vector<BYTE>>& pages) {
-  std::u16string name = Wide(kPrinterName), document = u"Labels";
-  HANDLE queue = nullptr;
-  EXPECT_TRUE(OpenPrinterW(name.data(), &queue, nullptr));
-  if (!queue) return 0;
-  DOC_INFO_1W doc = {document.data(), nullptr, nullptr};
-  const DWORD job = StartDocPrinterW(queue, 1, reinterpret_cast<LPBYTE>(&doc));
-  EXPECT_NE(job, 0u);
-  for (const auto& page : pages) {
-    EXPECT_TRUE(StartPagePrinter(queue));
-    const DWORD head = std::min<DWORD>(128, static_cast<DWORD>(page.size()));
-    DWORD written = 0;
-    EXPECT_TRUE(WritePrinter(queue, const_cast<BYTE*>(page.data()), head, &written));
-    EXPECT_TRUE(WritePrinter(queue, const_cast<BYTE*>(page.data()) + head, static_cast<DWORD>(page.size()) - head, &written));
-    EXPECT_TRUE(EndPagePrinter(queue));
-  }
-  EXPECT_TRUE(EndDocPrinter(queue));
-  ClosePrinter(queue);
-  return job;
-}
+DWORD EndToEndTest::JobSpool(const std::vector<std::vector<BYTE>>& pages) { return kelo::testing::JobSpool(Wide(kPrinterName), pages); }
 
-std::optional<JobView> PrintRoadTest::JobRead(DWORD job) {
-  std::u16string name = Wide(kPrinterName);
-  HANDLE queue = nullptr;
-  if (!OpenPrinterW(name.data(), &queue, nullptr)) return std::nullopt;
-  std::vector<BYTE> buffer(4096);
-  DWORD needed = 0;
-  const BOOL read = GetJobW(queue, job, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
-  ClosePrinter(queue);
-  if (!read) return std::nullopt;
-  const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-  return JobView{info->Status, info->PagesPrinted, info->TotalPages, Narrow(info->pStatus)};
-}
+std::optional<JobView> EndToEndTest::JobRead(DWORD job) { return kelo::testing::JobRead(Wide(kPrinterName), job); }
 
-std::string PrintRoadTest::JobListLine(DWORD job) {
+std::string EndToEndTest::JobListLine(DWORD job) {
   const KeloResult listed = Kelo({"job", "list"});
   std::istringstream lines(listed.out);
   for (std::string line; std::getline(lines, line);) {
@@ -139,13 +96,13 @@ std::string PrintRoadTest::JobListLine(DWORD job) {
   return std::string();
 }
 
-std::string PrintRoadTest::JobDataPath(DWORD job) const {
+std::string EndToEndTest::JobDataPath(DWORD job) const {
   char name[32];
   std::snprintf(name, sizeof name, "\\%05u.spl", static_cast<unsigned>(job));
   return HostPath(std::string("C:\\Windows\\System32\\spool\\PRINTERS") + name);
 }
 
-std::vector<std::string> PrintRoadTest::PrintedPages(const std::string& outFolder) {
+std::vector<std::string> EndToEndTest::PrintedPages(const std::string& outFolder) {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(outFolder, error)) {
@@ -158,7 +115,7 @@ std::vector<std::string> PrintRoadTest::PrintedPages(const std::string& outFolde
   return pages;
 }
 
-std::string PrintRoadTest::MonitorLog() const {
+std::string EndToEndTest::MonitorLog() const {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(HostPath("C:\\temp"), error)) {
     if (entry.path().filename().string().starts_with("kelomon_")) return ReadHostFile(entry.path().string());

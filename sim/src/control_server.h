@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "kelosim/control_commands.h"
+#include "control_commands.h"
 #include "kelosim/logger.h"
 #include "kelosim/socket_io.h"
 #include "kelosim/wake_fd.h"

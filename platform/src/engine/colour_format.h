@@ -9,23 +9,23 @@
 
 namespace kelo::platform {
 
-struct ColorFormat {
+struct ColourFormat {
   ULONG mode = PAL_BGR;  // PAL_INDEXED, PAL_BITFIELDS, PAL_RGB or PAL_BGR
   ULONG red = 0xFF0000;  // the fields of the direct modes
   ULONG green = 0x00FF00;
   ULONG blue = 0x0000FF;
-  std::vector<ULONG> colors;  // PAL_INDEXED only
+  std::vector<ULONG> colours;  // PAL_INDEXED only
 };
 
 // Blue in the low byte: the order of 24- and 32-bit bitmaps.
-ColorFormat ColorFormatBgr();
+ColourFormat ColourFormatBgr();
 // A direct format from its masks; false when a mask is empty, not contiguous, or overlaps another.
-bool ColorFormatFromMasks(ULONG red, ULONG green, ULONG blue, ColorFormat* format);
+bool ColourFormatFromMasks(ULONG red, ULONG green, ULONG blue, ColourFormat* format);
 
-COLORREF ColorFormatToRgb(const ColorFormat& format, ULONG index);
+COLORREF ColourFormatToRgb(const ColourFormat& format, ULONG index);
 // The index of the colour; in a table, the nearest entry.
-ULONG ColorFormatFromRgb(const ColorFormat& format, COLORREF color);
+ULONG ColourFormatFromRgb(const ColourFormat& format, COLORREF colour);
 // Whether every index means the same colour in both.
-bool ColorFormatSame(const ColorFormat& a, const ColorFormat& b);
+bool ColourFormatSame(const ColourFormat& a, const ColourFormat& b);
 
 }  // namespace kelo::platform

@@ -4,9 +4,9 @@
 
 #include "win32.h"
 
-#define COLOR_TRANSFORM_OK 0
-#define COLOR_TRANSFORM_NO_INPUT_PROFILE (-1)
-#define COLOR_TRANSFORM_NOT_SUPPORTED (-2)
+#define COLOUR_TRANSFORM_OK 0
+#define COLOUR_TRANSFORM_NO_INPUT_PROFILE (-1)
+#define COLOUR_TRANSFORM_NOT_SUPPORTED (-2)
 
 // Converts `pixelCount` red-green-blue pixels of `source` into `destination` with the
 // built-in sRGB profile as input and the profile file `outputProfilePath` as output
@@ -14,4 +14,4 @@
 // the sRGB profile cannot be built, -2 when the output profile gives no transform (missing,
 // unreadable, not ICC, not RGB); `destination` is then untouched. `source` never changes.
 // `cmsMode` only goes to the log.
-int ColorTransform(BYTE* destination, const BYTE* source, DWORD pixelCount, const char* outputProfilePath, DWORD cmsMode);
+int ColourTransform(BYTE* destination, const BYTE* source, DWORD pixelCount, const char* outputProfilePath, DWORD cmsMode);

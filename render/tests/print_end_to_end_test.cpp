@@ -1,17 +1,12 @@
-// The whole road of a printed label: `kelo print` draws a picture through the application
+// End to end, a printed label: `kelo print` draws a picture through the application
 // side onto a printer of keloprn, the spooler service runs the job through kelomon, and the
 // virtual printer `kelo sim` keeps the bytes it received. The received page is checked
 // against the picture and the page rules.
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <sys/wait.h>
-
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "job/page_record.h"
@@ -20,16 +15,9 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using kelo::testing::WaitForCondition;
 
-class PrintRoad : public kelo::testing::MachineTest {
+class PrintEndToEnd : public kelo::testing::MachineTest {
  protected:
   void TearDown() override {
     for (pid_t pid : services_) kelo::testing::KeloStop(pid);
@@ -43,12 +31,7 @@ class PrintRoad : public kelo::testing::MachineTest {
   }
 
   // Runs a kelo command to its end; its exit code (-1 when it did not end in time).
-  int Run(const std::vector<std::string>& args) {
-    const pid_t pid = Spawn(args, "run");
-    int status = 0;
-    if (pid < 0 || !WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Run(const std::vector<std::string>& args) { return kelo::testing::KeloRun(KELO_PROGRAM, args, root()).exitCode; }
   std::string RunErrors() const { return kelo::testing::ReadHostFile(root() + "/run.err"); }
 
   void ServiceStart(const std::vector<std::string>& args, const std::string& name) {
@@ -60,12 +43,12 @@ class PrintRoad : public kelo::testing::MachineTest {
   std::vector<pid_t> services_;
 };
 
-TEST_F(PrintRoad, APictureReachesThePrinterAsOnePageOfItsOwnPixels) {
+TEST_F(PrintEndToEnd, APictureReachesThePrinterAsOnePageOfItsOwnPixels) {
   const std::string printed = root() + "/printed";
   ASSERT_NO_FATAL_FAILURE(ServiceStart({"sim", "--quiet", "--port", "3", "--out", printed, "--control", root() + "/sim.control",
                                         "--speed", "60000"},
                                        "sim"));
-  ASSERT_TRUE(WaitFor([&] { return Run({"sim", "ctl", "--control", root() + "/sim.control", "status"}) == 0; }));
+  ASSERT_TRUE(WaitForCondition([&] { return Run({"sim", "ctl", "--control", root() + "/sim.control", "status"}) == 0; }));
   ASSERT_EQ(Run({"driver", "add", "--name", "RZ-T300", "--driver-file", KELOPRN_LIBRARY, "--config-file", KELO_SPOOL_TEST_CONFIG,
                  "--data-file", KELO_MODEL_DATA_FILE, "--monitor", "RZT300 Mon", "--monitor-library", KELOMON_LIBRARY}),
             0)
@@ -96,7 +79,7 @@ TEST_F(PrintRoad, APictureReachesThePrinterAsOnePageOfItsOwnPixels) {
       << RunErrors();
 
   const std::string bin = printed + "/page-0001.bin";
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(printed + "/page-0001.png"); }))
+  ASSERT_TRUE(WaitForCondition([&] { return std::filesystem::exists(printed + "/page-0001.png"); }))
       << kelo::testing::ReadHostFile(root() + "/spooler.err");
   const std::string received = kelo::testing::ReadHostFile(bin);
   ASSERT_GE(received.size(), static_cast<size_t>(PAGE_HEADER_SIZE));
