@@ -67,6 +67,8 @@ std::vector<std::string> SearchFolders(const void* callerAddress) {
   std::vector<std::string> folders;
   if (auto caller = ModuleHostPathAt(callerAddress)) folders.push_back(FolderOf(*caller));
   folders.push_back(FolderOf(ModuleExecutableHostPath()));
+  // As on Windows, a library installed in the system directory is found by its name alone.
+  if (auto system = PathMapToHost(u"C:\\Windows\\System32")) folders.push_back(*system);
   if (const char* extra = std::getenv("KELO_DLL_PATH")) {
     std::string_view rest = extra;
     while (!rest.empty()) {

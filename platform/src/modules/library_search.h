@@ -1,5 +1,6 @@
 // How a Windows library name becomes a host file: "keloext.dll" is keloext.so, looked for
-// in the caller's folder, the executable's folder and then $KELO_DLL_PATH; a drive path
+// in the caller's folder, the executable's folder, the machine's system directory and then
+// $KELO_DLL_PATH; a drive path
 // ("C:\Windows\System32\x.dll") is mapped and names its folder itself.
 #pragma once
 
