@@ -2,7 +2,8 @@
 # Fails unless the two compiled resource files hold the same resources, byte for byte: the
 # resources read back out of a Windows module (MODULE_RES) and those its script compiles to
 # on Linux (SCRIPT_RES). Memory flags are left out: a Windows module does not keep them.
-# Both files must hold at least one dialog, so that the check covers dialogs.
+# With -D DIALOGS=ON both files must hold at least one dialog, so that the check covers dialogs;
+# without it, at least one resource.
 
 # The little-endian number of `bytes` bytes at byte `offset` of the hex text.
 function(res_number hex offset bytes out)
@@ -62,8 +63,11 @@ endfunction()
 
 res_without_flags(${MODULE_RES} module module_dialogs)
 res_without_flags(${SCRIPT_RES} script script_dialogs)
-if(script_dialogs EQUAL 0)
+if(DIALOGS AND script_dialogs EQUAL 0)
   message(FATAL_ERROR "${SCRIPT_RES} holds no dialog to compare")
+endif()
+if(script STREQUAL "")
+  message(FATAL_ERROR "${SCRIPT_RES} holds no resource to compare")
 endif()
 if(NOT module STREQUAL script)
   message(FATAL_ERROR "The resources of ${MODULE_RES} differ from those its script compiles to on Linux (${SCRIPT_RES})")
