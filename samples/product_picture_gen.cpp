@@ -31,24 +31,32 @@ constexpr Colour kInk{58, 26, 20};
 
 void BodyDraw(Canvas& canvas) {
   // Shadow, body, and the darker base strip.
-  canvas.Shape(14, 60, 140, 126, [](double x, double y) { return InRoundedRect(x, y, 16, 62, 140, 126, 12); }, Solid(kBodyShade));
-  canvas.Shape(10, 56, 136, 122, [](double x, double y) { return InRoundedRect(x, y, 10, 56, 136, 122, 12); },
-               [](double, double y) { return Mix(kBody, kBodyShade, (y - 56) / 90); });
+  canvas.Shape(
+      14, 60, 140, 126, [](double x, double y) { return InRoundedRect(x, y, 16, 62, 140, 126, 12); }, Solid(kBodyShade));
+  canvas.Shape(
+      10, 56, 136, 122, [](double x, double y) { return InRoundedRect(x, y, 10, 56, 136, 122, 12); },
+      [](double, double y) { return Mix(kBody, kBodyShade, (y - 56) / 90); });
   canvas.Rectangle(14, 112, 132, 116, kBodyShade);
 }
 
 void LidDraw(Canvas& canvas) {
-  canvas.Shape(10, 30, 136, 66, [](double x, double y) { return InRoundedRect(x, y, 10, 30, 136, 66, 14); },
-               [](double, double y) { return Mix(kLidEdge, kLid, (y - 30) / 36); });
+  canvas.Shape(
+      10, 30, 136, 66, [](double x, double y) { return InRoundedRect(x, y, 10, 30, 136, 66, 14); },
+      [](double, double y) { return Mix(kLidEdge, kLid, (y - 30) / 36); });
   // The window onto the label roll.
-  canvas.Shape(26, 36, 96, 58, [](double x, double y) { return InRoundedRect(x, y, 26, 36, 96, 58, 6); }, Solid(kLidEdge));
-  canvas.Shape(30, 38, 92, 58, [](double x, double y) { return InEllipse(x, y, 61, 52, 28, 11, 0); }, Solid(kRoll));
-  canvas.Shape(50, 46, 72, 58, [](double x, double y) { return InEllipse(x, y, 61, 52, 9, 4, 0); }, Solid(kBodyShade));
+  canvas.Shape(
+      26, 36, 96, 58, [](double x, double y) { return InRoundedRect(x, y, 26, 36, 96, 58, 6); }, Solid(kLidEdge));
+  canvas.Shape(
+      30, 38, 92, 58, [](double x, double y) { return InEllipse(x, y, 61, 52, 28, 11, 0); }, Solid(kRoll));
+  canvas.Shape(
+      50, 46, 72, 58, [](double x, double y) { return InEllipse(x, y, 61, 52, 9, 4, 0); }, Solid(kBodyShade));
 }
 
 void PanelDraw(Canvas& canvas) {
-  canvas.Shape(104, 70, 126, 92, [](double x, double y) { return InEllipse(x, y, 115, 81, 9, 9, 0); }, Solid(kButton));
-  canvas.Shape(106, 96, 124, 104, [](double x, double y) { return InEllipse(x, y, 115, 100, 3, 3, 0); }, Solid(kLamp));
+  canvas.Shape(
+      104, 70, 126, 92, [](double x, double y) { return InEllipse(x, y, 115, 81, 9, 9, 0); }, Solid(kButton));
+  canvas.Shape(
+      106, 96, 124, 104, [](double x, double y) { return InEllipse(x, y, 115, 100, 3, 3, 0); }, Solid(kLamp));
 }
 
 // The front slot, and a printed label leaving it with the cutter's line across.
@@ -57,10 +65,13 @@ void LabelDraw(Canvas& canvas) {
   canvas.Rectangle(28, 80, 90, 146, kPaper);
   canvas.Rectangle(28, 80, 29, 146, kBodyShade);
   canvas.Rectangle(89, 80, 90, 146, kBodyShade);
-  canvas.Shape(32, 86, 86, 104, [](double x, double y) { return InRoundedRect(x, y, 32, 86, 86, 104, 4); },
-               [](double x, double) { return Mix(kBerry, kOrange, (x - 32) / 54); });
-  canvas.Shape(36, 88, 50, 102, [](double x, double y) { return InEllipse(x, y, 43, 96, 5, 5.5, 0); }, Solid(kPaper));
-  canvas.Shape(40, 86, 50, 92, [](double x, double y) { return InEllipse(x, y, 45, 89, 4, 1.6, -0.55); }, Solid(kLeaf));
+  canvas.Shape(
+      32, 86, 86, 104, [](double x, double y) { return InRoundedRect(x, y, 32, 86, 86, 104, 4); },
+      [](double x, double) { return Mix(kBerry, kOrange, (x - 32) / 54); });
+  canvas.Shape(
+      36, 88, 50, 102, [](double x, double y) { return InEllipse(x, y, 43, 96, 5, 5.5, 0); }, Solid(kPaper));
+  canvas.Shape(
+      40, 86, 50, 92, [](double x, double y) { return InEllipse(x, y, 45, 89, 4, 1.6, -0.55); }, Solid(kLeaf));
   canvas.Text(54, 92, 1, "JAM", kPaper);
   canvas.Rectangle(34, 110, 84, 112, kInk);
   canvas.Rectangle(34, 116, 72, 118, kInk);

@@ -53,8 +53,8 @@ TEST(StringHelpers, Comparisons) {
       {u"abc", u"abc", 0, 0},
       {u"abc", u"abd", -1, -1},
       {u"ab", u"abc", -1, -1},
-      {u"ABC", u"abc", 1, 0},        // a small letter sorts before its capital
-      {u"a", u"B", -1, -1},          // letters compare as letters first, not as code units
+      {u"ABC", u"abc", 1, 0},  // a small letter sorts before its capital
+      {u"a", u"B", -1, -1},    // letters compare as letters first, not as code units
       {u"\u00C4rger", u"\u00E4rger", 1, 0},
       {u"\u0416", u"\u0436", 1, 0},  // Cyrillic Zhe
       {nullptr, nullptr, 0, 0},
@@ -123,7 +123,9 @@ TEST(CodePages, WideCharToMultiByteMeasuresAndConverts) {
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, 3, narrow, 8, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, 3, narrow, 8, nullptr, nullptr), 5);
-  EXPECT_EQ(std::string(narrow, 5), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(std::string(narrow, 5),
+            "a\xEF\xBF\xBD"
+            "b");
 
   BOOL usedDefault = FALSE;
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, narrow, 8, nullptr, &usedDefault), 0);
@@ -174,7 +176,8 @@ TEST(CodePages, AnsiCodePageFollowsTheMachine) {
     AnsiCodePageScope scope(page.codePage);
     EXPECT_EQ(GetACP(), page.codePage);
     char narrow[16] = {};
-    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, page.wide.c_str(), -1, narrow, 16, nullptr, nullptr), static_cast<int>(std::string(page.bytes).size()) + 1);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, page.wide.c_str(), -1, narrow, 16, nullptr, nullptr),
+              static_cast<int>(std::string(page.bytes).size()) + 1);
     EXPECT_EQ(std::string(narrow), page.bytes);
   }
   EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));

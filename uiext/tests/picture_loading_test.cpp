@@ -44,7 +44,8 @@ PictureSeen PictureShow(int pageWidth) {
   PictureSeen seen;
   seen.pageWidth = pageWidth;
   kelo::testing::WindowThread ui([&seen] {
-    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PICTURE_PAGE), nullptr, PicturePage, reinterpret_cast<LPARAM>(&seen));
+    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PICTURE_PAGE), nullptr, PicturePage,
+                           reinterpret_cast<LPARAM>(&seen));
   });
   EXPECT_EQ(ui.Wait(), std::optional<INT_PTR>(1));
   return seen;

@@ -85,9 +85,9 @@ TEST_F(LanguageModules, TheSystemLanguageChoosesTheModule) {
 
 TEST_F(LanguageModules, ModuleNamesFollowThePrimaryLanguage) {
   const std::pair<LANGID, const char*> names[] = {
-      {0x0404, "%s\\zunaresch.dll"}, {0x0407, "%s\\zunaresgr.dll"}, {0x080A, "%s\\zunaressp.dll"}, {0x0C0C, "%s\\zunaresfr.dll"},
-      {0x0411, "%s\\zunaresjp.dll"}, {0x0412, "%s\\zunareskor.dll"}, {0x0409, "%s\\zunareseng.dll"}, {0x0416, "%s\\zunareseng.dll"},
-      {0x0419, "%s\\zunareseng.dll"},
+      {0x0404, "%s\\zunaresch.dll"},  {0x0407, "%s\\zunaresgr.dll"},  {0x080A, "%s\\zunaressp.dll"},
+      {0x0C0C, "%s\\zunaresfr.dll"},  {0x0411, "%s\\zunaresjp.dll"},  {0x0412, "%s\\zunareskor.dll"},
+      {0x0409, "%s\\zunareseng.dll"}, {0x0416, "%s\\zunareseng.dll"}, {0x0419, "%s\\zunareseng.dll"},
   };
   for (const auto& [langId, format] : names) {
     SCOPED_TRACE(langId);

@@ -35,7 +35,8 @@ int Fail(DWORD error) {
 
 extern "C" {
 
-KELO_IMPORT int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar) {
+KELO_IMPORT int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                                           int cchWideChar) {
   const UINT codePage = CodePageResolve(CodePage);
   const bool utf8 = CodePage == CP_UTF8;  // named, not reached through CP_ACP: its stricter contract
   if (!CodePageIsKnown(codePage)) return Fail(ERROR_INVALID_PARAMETER);
@@ -51,7 +52,8 @@ KELO_IMPORT int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR 
   return Deliver(wide, lpWideCharStr, cchWideChar);
 }
 
-KELO_IMPORT int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar) {
+KELO_IMPORT int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                                           int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar) {
   const UINT codePage = CodePageResolve(CodePage);
   const bool utf8 = CodePage == CP_UTF8;  // named, not reached through CP_ACP: its stricter contract
   if (!CodePageIsKnown(codePage)) return Fail(ERROR_INVALID_PARAMETER);
