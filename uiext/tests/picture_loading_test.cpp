@@ -16,10 +16,15 @@ namespace {
 // What the page saw when its picture was loaded.
 struct PictureSeen {
   int pageWidth = 0;
+  SIZE source{150, 150};
   RECT control{};
   bool hasImage = false;
   SIZE image{};
+  DWORD buttonColour = 0;  // 0x00RRGGBB of the picture at the printer's button
 };
+
+// The middle of the printer's blue button in the product picture, in its own pixels.
+constexpr POINT kButtonCentre{115, 81};
 
 INT_PTR CALLBACK PicturePage(HWND page, UINT message, WPARAM, LPARAM lParam) {
   if (message != WM_INITDIALOG) return FALSE;
@@ -35,14 +40,20 @@ INT_PTR CALLBACK PicturePage(HWND page, UINT message, WPARAM, LPARAM lParam) {
   if (image && GetObjectA(image, sizeof info, &info) == sizeof info) {
     seen->hasImage = true;
     seen->image = {info.bmWidth, info.bmHeight};
+    // The stand-in describes a bitmap with its bits: 32-bit pixels, bottom row first.
+    const LONG x = kButtonCentre.x * info.bmWidth / seen->source.cx, y = kButtonCentre.y * info.bmHeight / seen->source.cy;
+    const auto* row =
+        static_cast<const BYTE*>(info.bmBits) + static_cast<size_t>(info.bmHeight - 1 - y) * static_cast<size_t>(info.bmWidthBytes);
+    seen->buttonColour = static_cast<DWORD>(row[x * 4 + 2] << 16 | row[x * 4 + 1] << 8 | row[x * 4]);
   }
   EndDialog(page, 1);
   return TRUE;
 }
 
-PictureSeen PictureShow(int pageWidth) {
+PictureSeen PictureShow(int pageWidth, SIZE source = {150, 150}) {
   PictureSeen seen;
   seen.pageWidth = pageWidth;
+  seen.source = source;
   kelo::testing::WindowThread ui([&seen] {
     return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PICTURE_PAGE), nullptr, PicturePage,
                            reinterpret_cast<LPARAM>(&seen));
@@ -51,14 +62,23 @@ PictureSeen PictureShow(int pageWidth) {
   return seen;
 }
 
-// The size the committed bitmap file gives in its header.
-SIZE ProductBitmapSize() {
+// The committed bitmap file (24-bit, bottom row first): its size and one pixel.
+struct ProductBitmap {
+  SIZE size{};
+  DWORD buttonColour = 0;
+};
+
+ProductBitmap ProductBitmapRead() {
   const std::string file = kelo::testing::ReadHostFile(KELO_PRODUCT_PICTURE);
-  auto number = [&file](size_t at) {
-    return static_cast<LONG>(static_cast<unsigned char>(file.at(at)) | static_cast<unsigned char>(file.at(at + 1)) << 8 |
-                             static_cast<unsigned char>(file.at(at + 2)) << 16 | static_cast<unsigned char>(file.at(at + 3)) << 24);
-  };
-  return {number(18), number(22)};
+  auto byte = [&file](size_t at) { return static_cast<DWORD>(static_cast<unsigned char>(file.at(at))); };
+  auto number = [&byte](size_t at) { return static_cast<LONG>(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24); };
+  ProductBitmap bitmap;
+  bitmap.size = {number(18), number(22)};
+  const size_t stride = (static_cast<size_t>(bitmap.size.cx) * 3 + 3) / 4 * 4;
+  const size_t at = static_cast<size_t>(number(10)) + static_cast<size_t>(bitmap.size.cy - 1 - kButtonCentre.y) * stride +
+                    static_cast<size_t>(kButtonCentre.x) * 3;
+  bitmap.buttonColour = byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
+  return bitmap;
 }
 
 struct ZoomCase {
@@ -73,13 +93,16 @@ class PagePicture : public kelo::testing::MachineTest {};
 
 TEST_F(PagePicture, IsTheProductBitmapZoomedByThePageWidth) {
   kelo::testing::ResourceModuleInstall(HostPath("c:\\windows\\system32"), "zunares", "zunares");
-  const SIZE bitmap = ProductBitmapSize();
-  ASSERT_GT(bitmap.cx, 0);
+  const ProductBitmap product = ProductBitmapRead();
+  const SIZE bitmap = product.size;
+  ASSERT_GT(bitmap.cx, kButtonCentre.x);
+  ASSERT_GT(bitmap.cy, kButtonCentre.y);
   for (const auto& zoom : kZooms) {
     SCOPED_TRACE(zoom.pageWidth);
     kelo::testing::DebugCapture capture;
-    const PictureSeen seen = PictureShow(zoom.pageWidth);
+    const PictureSeen seen = PictureShow(zoom.pageWidth, bitmap);
     ASSERT_TRUE(seen.hasImage);
+    EXPECT_EQ(seen.buttonColour, product.buttonColour);
     EXPECT_EQ(seen.image.cx, bitmap.cx * zoom.numerator / zoom.denominator);
     EXPECT_EQ(seen.image.cy, bitmap.cy * zoom.numerator / zoom.denominator);
     EXPECT_EQ(seen.control.right - seen.control.left, 300);
