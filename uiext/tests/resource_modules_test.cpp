@@ -180,9 +180,9 @@ TEST_F(LanguageModules, ASecondSheetTakesTheLanguageOfItsMoment) {
   KeloPlatformSetSystemLangID(0x040C);
   LoadLanguageModule();
   EXPECT_EQ(Text(103), "Paysage");
-  EXPECT_EQ(Text(106), "G\xC3\xA9n\xC3\xA9ral");  // the default ANSI code page is UTF-8
+  EXPECT_EQ(Text(143), "G\xC3\xA9n\xC3\xA9ral");  // the default ANSI code page is UTF-8
   ReleaseLanguageModule();
-  EXPECT_EQ(Text(106), "G\xC3\xA9n\xC3\xA9ral");
+  EXPECT_EQ(Text(143), "G\xC3\xA9n\xC3\xA9ral");
   ReleaseLanguageModule();
 }
 
