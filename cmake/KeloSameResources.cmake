@@ -1,9 +1,11 @@
 # cmake -D MODULE_RES=a.res -D SCRIPT_RES=b.res -P KeloSameResources.cmake
 # Fails unless the two compiled resource files hold the same resources, byte for byte: the
 # resources read back out of a Windows module (MODULE_RES) and those its script compiles to
-# on Linux (SCRIPT_RES). Memory flags are left out: a Windows module does not keep them.
-# Both files must hold at least one dialog, so that the check covers dialogs, unless
-# NO_DIALOGS is set for a module whose script has none.
+# on Linux (SCRIPT_RES). Memory flags are left out, since a Windows module does not keep them,
+# and so are languages, since windres reading a module back gives every resource language 0
+# (the module's own directory keeps them: objdump -p shows them).
+# With -D DIALOGS=ON both files must hold at least one dialog, so that the check covers dialogs;
+# without it, at least one resource.
 
 # The little-endian number of `bytes` bytes at byte `offset` of the hex text.
 function(res_number hex offset bytes out)
@@ -18,7 +20,7 @@ function(res_number hex offset bytes out)
   set(${out} ${value} PARENT_SCOPE)
 endfunction()
 
-# The file's records with their memory flags zeroed; the number of dialogs in `dialogs_out`.
+# The file's records with their memory flags and languages zeroed; the number of dialogs in `dialogs_out`.
 function(res_without_flags path out dialogs_out)
   file(READ ${path} hex HEX)
   string(LENGTH "${hex}" length)
@@ -50,11 +52,11 @@ function(res_without_flags path out dialogs_out)
     math(EXPR flags_at "(${offset} + ${header_size} - 12) * 2")
     math(EXPR record_at "${offset} * 2")
     math(EXPR before "${flags_at} - ${record_at}")
-    math(EXPR after_at "${flags_at} + 4")
+    math(EXPR after_at "${flags_at} + 8")
     math(EXPR after "(${offset} + ${record_size}) * 2 - ${after_at}")
     string(SUBSTRING "${hex}" ${record_at} ${before} head)
     string(SUBSTRING "${hex}" ${after_at} ${after} tail)
-    string(APPEND result "${head}0000${tail}")
+    string(APPEND result "${head}00000000${tail}")
     math(EXPR offset "${offset} + ${record_size}")
   endwhile()
   set(${out} "${result}" PARENT_SCOPE)
@@ -63,8 +65,11 @@ endfunction()
 
 res_without_flags(${MODULE_RES} module module_dialogs)
 res_without_flags(${SCRIPT_RES} script script_dialogs)
-if(script_dialogs EQUAL 0 AND NOT NO_DIALOGS)
+if(DIALOGS AND script_dialogs EQUAL 0)
   message(FATAL_ERROR "${SCRIPT_RES} holds no dialog to compare")
+endif()
+if(script STREQUAL "")
+  message(FATAL_ERROR "${SCRIPT_RES} holds no resource to compare")
 endif()
 if(NOT module STREQUAL script)
   message(FATAL_ERROR "The resources of ${MODULE_RES} differ from those its script compiles to on Linux (${SCRIPT_RES})")

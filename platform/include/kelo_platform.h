@@ -35,6 +35,10 @@ KELO_IMPORT BOOL KeloPlatformSetSystemLibraryPresent(const char* name, BOOL pres
 // $KELO_LANGID ("0x0407" or "1031") when set, else 0x0409.
 KELO_IMPORT void KeloPlatformSetSystemLangID(LANGID langId);
 
+// The system's ANSI code page (GetACP, CP_ACP, the "A" calls that convert such as LoadStringA):
+// 65001 (UTF-8, the default, also chosen by 0), 1252, 932, 936 or 949. FALSE for another page.
+KELO_IMPORT BOOL KeloPlatformSetAnsiCodePage(UINT codePage);
+
 // Whether the socket library starts: FALSE makes WSAStartup fail with WSASYSNOTREADY, as on
 // a machine whose network is not ready. Starts already made stay. Default TRUE.
 KELO_IMPORT void KeloPlatformSetSocketsReady(BOOL ready);

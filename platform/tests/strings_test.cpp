@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kelo_platform.h"
 #include "win32.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST(StringHelpers, Comparisons) {
       {u"abc", u"abc", 0, 0},
       {u"abc", u"abd", -1, -1},
       {u"ab", u"abc", -1, -1},
-      {u"ABC", u"abc", 1, 0},        // a small letter sorts before its capital
-      {u"a", u"B", -1, -1},          // letters compare as letters first, not as code units
+      {u"ABC", u"abc", 1, 0},  // a small letter sorts before its capital
+      {u"a", u"B", -1, -1},    // letters compare as letters first, not as code units
       {u"\u00C4rger", u"\u00E4rger", 1, 0},
       {u"\u0416", u"\u0436", 1, 0},  // Cyrillic Zhe
       {nullptr, nullptr, 0, 0},
@@ -122,13 +123,81 @@ TEST(CodePages, WideCharToMultiByteMeasuresAndConverts) {
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, 3, narrow, 8, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, 3, narrow, 8, nullptr, nullptr), 5);
-  EXPECT_EQ(std::string(narrow, 5), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(std::string(narrow, 5),
+            "a\xEF\xBF\xBD"
+            "b");
 
   BOOL usedDefault = FALSE;
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, narrow, 8, nullptr, &usedDefault), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, lone, 3, narrow, 8, nullptr, &usedDefault), 5);
   EXPECT_TRUE(usedDefault);
+}
+
+// The Windows pages of the label texts: bytes as the pages' published tables give them.
+struct WindowsPageCase {
+  UINT codePage;
+  const char* bytes;
+  std::u16string wide;
+};
+
+const WindowsPageCase kWindowsPages[] = {
+    {1252, "\xE9\x80", u"\u00E9\u20AC"},
+    {932, "\x83\x89\x83\x78\x83\x8B", u"\u30E9\u30D9\u30EB"},
+    {936, "\xB1\xEA\xC7\xA9", u"\u6807\u7B7E"},
+    {949, "\xB6\xF3\xBA\xA7\xA1\xA6", u"\uB77C\uBCA8\u2026"},
+};
+
+// Restores the default ANSI code page when a test ends.
+struct AnsiCodePageScope {
+  explicit AnsiCodePageScope(UINT codePage) { EXPECT_TRUE(KeloPlatformSetAnsiCodePage(codePage)); }
+  ~AnsiCodePageScope() { KeloPlatformSetAnsiCodePage(0); }
+};
+
+TEST(CodePages, WindowsPagesConvertBothWays) {
+  for (const auto& page : kWindowsPages) {
+    SCOPED_TRACE(page.codePage);
+    const int length = static_cast<int>(std::string(page.bytes).size());
+    WCHAR wide[16] = {};
+    ASSERT_EQ(MultiByteToWideChar(page.codePage, MB_ERR_INVALID_CHARS, page.bytes, length, wide, 16), static_cast<int>(page.wide.size()));
+    EXPECT_EQ(std::u16string(wide, page.wide.size()), page.wide);
+    char narrow[16] = {};
+    BOOL usedDefault = TRUE;
+    ASSERT_EQ(WideCharToMultiByte(page.codePage, 0, page.wide.c_str(), -1, narrow, 16, nullptr, &usedDefault), length + 1);
+    EXPECT_EQ(std::string(narrow), page.bytes);
+    EXPECT_FALSE(usedDefault);
+  }
+}
+
+TEST(CodePages, AnsiCodePageFollowsTheMachine) {
+  EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+  for (const auto& page : kWindowsPages) {
+    SCOPED_TRACE(page.codePage);
+    AnsiCodePageScope scope(page.codePage);
+    EXPECT_EQ(GetACP(), page.codePage);
+    char narrow[16] = {};
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, page.wide.c_str(), -1, narrow, 16, nullptr, nullptr),
+              static_cast<int>(std::string(page.bytes).size()) + 1);
+    EXPECT_EQ(std::string(narrow), page.bytes);
+  }
+  EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+  EXPECT_FALSE(KeloPlatformSetAnsiCodePage(437));
+  EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+}
+
+TEST(CodePages, WindowsPagesReplaceWhatTheyLack) {
+  char narrow[8] = {};
+  BOOL usedDefault = FALSE;
+  // Hangul is not in the Japanese page.
+  EXPECT_EQ(WideCharToMultiByte(932, 0, u"a\uB77Cb", 3, narrow, 8, nullptr, &usedDefault), 3);
+  EXPECT_EQ(std::string(narrow, 3), "a?b");
+  EXPECT_TRUE(usedDefault);
+  // A lead byte with no trail byte.
+  WCHAR wide[8] = {};
+  EXPECT_EQ(MultiByteToWideChar(949, MB_ERR_INVALID_CHARS, "a\xB6", 2, wide, 8), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(MultiByteToWideChar(949, 0, "a\xB6", 2, wide, 8), 2);
+  EXPECT_EQ(wide[1], 0xFFFD);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The committed sample label is what its generator draws: a change to one without the other
-// fails here.
+// The committed sample pictures are what their generators draw: a change to one without the
+// other fails here.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -42,6 +42,16 @@ TEST_F(LabelSample, TheCommittedPictureIsTheGeneratorsAt300DpiFor100Millimetres)
   EXPECT_EQ(fresh.width, committed.width);
   EXPECT_EQ(fresh.height, committed.height);
   EXPECT_TRUE(fresh.rgb == committed.rgb) << "regenerate samples/label-100x100.png with label_gen";
+}
+
+TEST_F(LabelSample, TheCommittedProductPictureIsTheGenerators) {
+  const std::string drawn = root() + "/product.bmp";
+  ASSERT_EQ(std::system((std::string(KELO_PRODUCT_PICTURE_GEN) + " " + drawn).c_str()), 0);
+  const std::string fresh = kelo::testing::ReadHostFile(drawn);
+  const std::string committed = kelo::testing::ReadHostFile(KELO_PRODUCT_PICTURE);
+  // 150 x 150 pixels of 3 bytes, rows of 452 bytes (a multiple of 4), behind 54 bytes of headers.
+  EXPECT_EQ(committed.size(), 54u + 452u * 150u);
+  EXPECT_TRUE(fresh == committed) << "regenerate uiext/resources/zunares_product.bmp with product_picture_gen";
 }
 
 }  // namespace

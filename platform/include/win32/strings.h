@@ -1,5 +1,6 @@
 // UTF-16 string helpers of kernel32 and the code page conversions.
-// The 8-bit system code page of the stand-in is UTF-8.
+// The 8-bit system code page of the stand-in is UTF-8 unless a machine chose another
+// (KeloPlatformSetAnsiCodePage).
 #pragma once
 
 #include "win32/base.h"
@@ -23,6 +24,7 @@ KELO_IMPORT int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
 KELO_IMPORT int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 KELO_IMPORT int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
 
+KELO_IMPORT UINT WINAPI GetACP(void);
 KELO_IMPORT int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
 KELO_IMPORT int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "resources/string_table.h"
-#include "text/utf.h"
+#include "text/code_page.h"
 #include "win32/errors.h"
 #include "win32/resources.h"
 
@@ -34,13 +34,20 @@ KELO_IMPORT int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  // Converted with the system's ANSI code page, as many whole characters as fit.
   const auto text = StringTableFind(hInstance, uID);
-  const std::string narrow = text ? Utf8FromUtf16(*text) : std::string();
-  size_t copied = std::min(narrow.size(), static_cast<size_t>(cchBufferMax) - 1);
-  while (copied > 0 && copied < narrow.size() && (static_cast<unsigned char>(narrow[copied]) & 0xC0) == 0x80) --copied;  // whole characters only
-  narrow.copy(lpBuffer, copied);
-  lpBuffer[copied] = 0;
-  return static_cast<int>(copied);
+  const size_t room = static_cast<size_t>(cchBufferMax) - 1;
+  std::u16string_view wide = text ? *text : std::u16string_view();
+  std::string narrow = CodePageFromUtf16(CodePageAnsi(), wide, '?');
+  while (narrow.size() > room) {
+    size_t keep = std::min(wide.size() - 1, wide.size() * room / narrow.size());
+    if (keep > 0 && wide[keep] >= 0xDC00 && wide[keep] < 0xE000) --keep;  // never half a surrogate pair
+    wide = wide.substr(0, keep);
+    narrow = CodePageFromUtf16(CodePageAnsi(), wide, '?');
+  }
+  narrow.copy(lpBuffer, narrow.size());
+  lpBuffer[narrow.size()] = 0;
+  return static_cast<int>(narrow.size());
 }
 
 }  // extern "C"
