@@ -105,7 +105,7 @@ DWORD CapabilityAnswer(const PrinterContext* context, WORD capability, void* out
       if (output != NULL) NamePut(static_cast<WCHAR*>(output), kPersonality, kPersonalityUnits);
       return 1;
     case DC_COLORDEVICE:
-      return (model->flags & MODEL_FLAG_COLOR) != 0 ? 1 : 0;
+      return (model->flags & MODEL_FLAG_COLOUR) != 0 ? 1 : 0;
     case DC_NUP:
       if (output != NULL) *static_cast<DWORD*>(output) = 1;
       return 1;
