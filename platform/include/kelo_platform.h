@@ -25,6 +25,12 @@ KELO_IMPORT void KeloPlatformSetDebugSink(KeloDebugSink sink, void* context);
 // "C:\Windows\System32\spoolsv.exe". NULL returns to the real executable's path.
 KELO_IMPORT void KeloPlatformSetProcessImage(const char* windowsPath);
 
+// Takes one of the system's own libraries ("compstui.dll", "comctl32", ...) away from this
+// process (present FALSE) or gives it back: while it is away, LoadLibrary and GetModuleHandle
+// of it fail with ERROR_MOD_NOT_FOUND, as on a machine without it. FALSE with
+// ERROR_INVALID_PARAMETER for a name that is not a system library.
+KELO_IMPORT BOOL KeloPlatformSetSystemLibraryPresent(const char* name, BOOL present);
+
 // The language GetSystemDefaultLangID reports; 0 returns to the default, which is
 // $KELO_LANGID ("0x0407" or "1031") when set, else 0x0409.
 KELO_IMPORT void KeloPlatformSetSystemLangID(LANGID langId);

@@ -17,7 +17,9 @@
 #  include <prsht.h>
 #  include <commdlg.h>
 #  include <compstui.h>
+#  include <winddiui.h>
 #  include <stdio.h>
+#  include "win32/printer_interface.h"
 #  define W(s) L##s
 #else
 #  include "win32/base.h"
@@ -52,4 +54,5 @@
 #  include "win32/prsht.h"
 #  include "win32/compstui.h"
 #  include "win32/commdlg.h"
+#  include "win32/printer_interface.h"
 #endif

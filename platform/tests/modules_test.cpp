@@ -241,6 +241,44 @@ TEST_F(ModulesTest, SystemLibrariesAreTheStandInItself) {
   EXPECT_EQ(Export<void (*)(DWORD)>(kernel32, "SetLastError"), &SetLastError);
 }
 
+TEST_F(ModulesTest, ASystemLibraryTakenAwayIsNotFound) {
+  ASSERT_TRUE(KeloPlatformSetSystemLibraryPresent("compstui.dll", FALSE));
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryA("CompStui.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(GetModuleHandleA("compstui"), nullptr);
+  EXPECT_NE(LoadLibraryA("user32.dll"), nullptr);
+
+  ASSERT_TRUE(KeloPlatformSetSystemLibraryPresent("COMPSTUI", TRUE));
+  HMODULE compstui = LoadLibraryA("compstui.dll");
+  EXPECT_NE(compstui, nullptr);
+  EXPECT_NE(GetProcAddress(compstui, "CommonPropertySheetUIW"), nullptr);
+
+  SetLastError(0);
+  EXPECT_FALSE(KeloPlatformSetSystemLibraryPresent("modprobe_ok.dll", FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ModulesTest, TheSystemFolderIsSearchedAfterTheProgramsFolder) {
+  const std::string system = HostPath("C:\\Windows\\System32");
+  std::filesystem::create_directories(system);
+  std::filesystem::copy_file(TestFolder() + "/modprobe_ok.so", system + "/zunasys.so");
+  std::filesystem::copy_file(SubFolder() + "/modprobe_sibling.so", system + "/modprobe_sibling.so");
+
+  HMODULE fromSystem = LoadLibraryA("ZunaSys.dll");
+  ASSERT_NE(fromSystem, nullptr) << GetLastError();
+  char path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(fromSystem, path, MAX_PATH), 0u);
+  EXPECT_EQ(std::string(path), "C:\\windows\\system32\\zunasys.so");
+  EXPECT_TRUE(FreeLibrary(fromSystem));
+
+  // Beside the program and in the system folder: the program's copy.
+  HMODULE sibling = LoadLibraryA("modprobe_sibling.dll");
+  ASSERT_NE(sibling, nullptr) << GetLastError();
+  EXPECT_EQ(Events().back(), "sibling@exe:attach");
+  EXPECT_TRUE(FreeLibrary(sibling));
+}
+
 TEST_F(ModulesTest, ModuleFileNameFollowsTheBufferProtocol) {
   HMODULE module = LoadLibraryA("modprobe_ok.dll");
   ASSERT_NE(module, nullptr);

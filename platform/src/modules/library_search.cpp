@@ -1,7 +1,9 @@
 #include "modules/library_search.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -63,10 +65,23 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+struct AbsentLibraries {
+  std::mutex lock;
+  std::vector<std::u16string> stems;
+};
+
+AbsentLibraries& Absent() {
+  static auto* absent = new AbsentLibraries;
+  return *absent;
+}
+
 std::vector<std::string> SearchFolders(const void* callerAddress) {
   std::vector<std::string> folders;
   if (auto caller = ModuleHostPathAt(callerAddress)) folders.push_back(FolderOf(*caller));
   folders.push_back(FolderOf(ModuleExecutableHostPath()));
+  // As on Windows, the machine's system folder comes after the program's: a driver in the
+  // spooler's driver folder finds its companion libraries installed there.
+  if (auto system = PathMapToHost(std::u16string_view(u"C:\\Windows\\System32"))) folders.push_back(*system);
   if (const char* extra = std::getenv("KELO_DLL_PATH")) {
     std::string_view rest = extra;
     while (!rest.empty()) {
@@ -103,6 +118,21 @@ bool LibraryIsSystem(std::u16string_view name) {
     if (LibraryNamesEqual(stem, system)) return true;
   }
   return false;
+}
+
+bool LibraryIsAbsent(std::u16string_view name) {
+  const std::u16string stem = LibraryStem(name);
+  auto& absent = Absent();
+  std::lock_guard guard(absent.lock);
+  return std::any_of(absent.stems.begin(), absent.stems.end(), [&](const std::u16string& gone) { return LibraryNamesEqual(gone, stem); });
+}
+
+void LibrarySetPresent(std::u16string_view name, bool present) {
+  const std::u16string stem = LibraryStem(name);
+  auto& absent = Absent();
+  std::lock_guard guard(absent.lock);
+  std::erase_if(absent.stems, [&](const std::u16string& gone) { return LibraryNamesEqual(gone, stem); });
+  if (!present) absent.stems.push_back(stem);
 }
 
 std::optional<std::string> LibrarySearch(std::u16string_view name, const void* callerAddress) {

@@ -1,5 +1,6 @@
 // How a Windows library name becomes a host file: "keloext.dll" is keloext.so, looked for
-// in the caller's folder, the executable's folder and then $KELO_DLL_PATH; a drive path
+// in the caller's folder, the executable's folder, the machine's system folder
+// (C:\Windows\System32) and then $KELO_DLL_PATH; a drive path
 // ("C:\Windows\System32\x.dll") is mapped and names its folder itself.
 #pragma once
 
@@ -21,6 +22,11 @@ std::u16string LibraryStem(std::u16string_view name);
 // Whether name is one of the system's own libraries (kernel32, user32, winspool.drv, ...),
 // all of which the stand-in itself provides.
 bool LibraryIsSystem(std::u16string_view name);
+
+// Whether the system library `name` is taken away from this process, and the control that
+// takes it away (present FALSE) or gives it back.
+bool LibraryIsAbsent(std::u16string_view name);
+void LibrarySetPresent(std::u16string_view name, bool present);
 
 // Equality of names without regard to the case of letters.
 bool LibraryNamesEqual(std::u16string_view a, std::u16string_view b);

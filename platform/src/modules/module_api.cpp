@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kelo_platform.h"
 #include "machine/path_map.h"
 #include "machine/sysinfo.h"
 #include "modules/library_search.h"
@@ -23,7 +24,7 @@ HMODULE Fail(DWORD error) {
 }
 
 HMODULE LibraryLoad(std::u16string_view name, const void* callerAddress) {
-  if (LibraryIsSystem(name)) return ModulePlatform();
+  if (LibraryIsSystem(name)) return LibraryIsAbsent(name) ? Fail(ERROR_MOD_NOT_FOUND) : ModulePlatform();
   // As on Windows, a plain name that a loaded module already has means that module,
   // whichever folder it came from.
   const bool plainName = name.find_first_of(u"\\/:") == std::u16string_view::npos;
@@ -57,7 +58,7 @@ std::u16string ExecutableWindowsPath() {
 }
 
 HMODULE HandleFind(std::u16string_view name) {
-  if (LibraryIsSystem(name)) return ModulePlatform();
+  if (LibraryIsSystem(name)) return LibraryIsAbsent(name) ? Fail(ERROR_MOD_NOT_FOUND) : ModulePlatform();
   if (HMODULE module = ModuleFindByName(name)) return module;
   if (LibraryNamesEqual(LibraryStem(name), LibraryStem(ExecutableWindowsPath()))) return ModuleExecutable();
   return Fail(ERROR_MOD_NOT_FOUND);
@@ -163,6 +164,15 @@ KELO_IMPORT DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, 
     return 0;
   }
   return NameDeliver(std::u16string_view(*path), lpFilename, nSize);
+}
+
+KELO_IMPORT BOOL KeloPlatformSetSystemLibraryPresent(const char* name, BOOL present) {
+  if (!name || !LibraryIsSystem(Utf16FromUtf8(name))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  LibrarySetPresent(Utf16FromUtf8(name), present != FALSE);
+  return TRUE;
 }
 
 KELO_IMPORT BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule) {
