@@ -37,12 +37,12 @@ std::unique_ptr<DriverUiLibrary> DriverUiLibrary::Load(const std::u16string& pri
 }
 
 DriverUiLibrary::DriverUiLibrary(HMODULE module) : module_(module) {
-  documentSheets = ExportFind<DocumentSheetsProc>(module, "DrvDocumentPropertySheets");
-  deviceSheets = ExportFind<DocumentSheetsProc>(module, "DrvDevicePropertySheets");
-  deviceCapabilities = ExportFind<DeviceCapabilitiesProc>(module, "DrvDeviceCapabilities");
-  convertDevMode = ExportFind<ConvertDevModeProc>(module, "DrvConvertDevMode");
-  devQueryPrintEx = ExportFind<DevQueryPrintExProc>(module, "DevQueryPrintEx");
-  printerProperties = ExportFind<PrinterPropertiesProc>(module, "PrinterProperties");
+  documentSheets = ExportFind<PFN_DrvDocumentPropertySheets>(module, "DrvDocumentPropertySheets");
+  deviceSheets = ExportFind<PFN_DrvDevicePropertySheets>(module, "DrvDevicePropertySheets");
+  deviceCapabilities = ExportFind<PFN_DrvDeviceCapabilities>(module, "DrvDeviceCapabilities");
+  convertDevMode = ExportFind<PFN_DrvConvertDevMode>(module, "DrvConvertDevMode");
+  devQueryPrintEx = ExportFind<PFN_DevQueryPrintEx>(module, "DevQueryPrintEx");
+  printerProperties = ExportFind<PFN_PrinterProperties>(module, "PrinterProperties");
   SetLastError(ERROR_SUCCESS);
 }
 
