@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kelo_platform.h"
+#include "command_dispatch.h"
 #include "options.h"
 #include "subcommand.h"
 #include "usb_registration.h"
@@ -12,33 +13,37 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kDeviceHelp[] = R"(usage: kelo device add --port N --node PATH [--serial TEXT] [--description TEXT]
-       kelo device remove SERIAL
-       kelo device list
+constexpr char kAddUsage[] = R"(usage: kelo device add --port N --node PATH [--serial TEXT] [--description TEXT]
 
-Manages the USB printers of the machine under $KELO_ROOT.
-
-  add      plugs the printer on the device node PATH (e.g. /dev/usb/lp0) into USB port N
-           (1 to 999), so that spooler port USB00N reaches it. --serial names the device
-           (default SIM and the three-digit port); --description is what its USB interface
-           reports (default "Veltrane RZ T300").
-  remove   unplugs the printer with that serial.
-  list     one line per printer: serial, port, present or absent, description, endpoint.
+Plugs the printer on the device node PATH (e.g. /dev/usb/lp0) into USB port N (1 to 999)
+of the machine under $KELO_ROOT, so that spooler port USB00N reaches it. --serial names the
+device (default SIM and the three-digit port); --description is what its USB interface
+reports (default "Veltrane RZ T300").
 )";
 
-constexpr KnownOption kAddOptions[] = {{"port", true}, {"node", true}, {"serial", true}, {"description", true}, {"help", false}};
+constexpr char kRemoveUsage[] = R"(usage: kelo device remove SERIAL
 
-int Usage(const std::string& error) {
-  std::fprintf(stderr, "kelo device: %s\n(kelo device --help tells more)\n", error.c_str());
-  return kExitUsage;
-}
+Unplugs the printer with that serial.
+)";
+
+constexpr char kListUsage[] = R"(usage: kelo device list
+
+One line per USB printer of the machine: serial, port, present or absent, description,
+endpoint.
+)";
+
+constexpr KnownOption kAddOptions[] = {{"port", true}, {"node", true}, {"serial", true}, {"description", true}};
+
+int Usage(const std::string& problem) { return UsageError("device add", problem); }
 
 int AddMain(Args args) {
   ParsedOptions options;
   std::string error;
   if (!OptionsParse(args, kAddOptions, false, &options, &error)) return Usage(error);
   if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
-  if (!options.Has("port") || !options.Has("node")) return Usage("add needs --port N and --node PATH");
+  for (const char* required : {"port", "node"}) {
+    if (!options.Has(required)) return Usage(std::string("missing --") + required);
+  }
 
   UsbPrinterPlace place;
   const std::string port(options.values["port"]);
@@ -62,28 +67,44 @@ void PrintPrinter(const KeloUsbPrinter* printer, BOOL present, void*) {
               printer->portDescription, printer->hostEndpoint);
 }
 
+int RemoveMain(Args args) {
+  if (args.size() != 1) return UsageError("device remove", args.empty() ? "missing SERIAL" : "one SERIAL only");
+  std::string error;
+  if (UsbPrinterUnregister(std::string(args[0]), &error)) return kExitOk;
+  std::fprintf(stderr, "kelo device: %s\n", error.c_str());
+  return kExitFailure;
+}
+
+int ListMain(Args args) {
+  if (!args.empty()) return UsageError("device list", "takes no arguments");
+  if (KeloPlatformListUsbPrinters(PrintPrinter, nullptr) != static_cast<DWORD>(-1)) return kExitOk;
+  std::fprintf(stderr, "kelo device: cannot read the USB device table (error %u)\n", GetLastError());
+  return kExitFailure;
+}
+
+constexpr Action kActions[] = {
+    {"add", kAddUsage, AddMain},
+    {"remove", kRemoveUsage, RemoveMain},
+    {"list", kListUsage, ListMain},
+};
+
 }  // namespace
 
-int DeviceMain(Args args) {
-  if (args.empty() || args[0] == "--help" || args[0] == "help") {
-    std::fputs(kDeviceHelp, args.empty() ? stderr : stdout);
-    return args.empty() ? kExitUsage : kExitOk;
-  }
-  if (args[0] == "add") return AddMain(args.subspan(1));
-  if (args[0] == "remove") {
-    if (args.size() != 2) return Usage("remove needs exactly one SERIAL");
-    std::string error;
-    if (UsbPrinterUnregister(std::string(args[1]), &error)) return kExitOk;
-    std::fprintf(stderr, "kelo device: %s\n", error.c_str());
-    return kExitFailure;
-  }
-  if (args[0] == "list") {
-    if (args.size() != 1) return Usage("list takes no arguments");
-    if (KeloPlatformListUsbPrinters(PrintPrinter, nullptr) != static_cast<DWORD>(-1)) return kExitOk;
-    std::fprintf(stderr, "kelo device: cannot read the USB device table (error %u)\n", GetLastError());
-    return kExitFailure;
-  }
-  return Usage("unknown command '" + std::string(args[0]) + "'");
-}
+extern const char kDeviceUsage[] = R"(usage: kelo device add --port N --node PATH [--serial TEXT] [--description TEXT]
+       kelo device remove SERIAL
+       kelo device list
+
+Manages the USB printers of the machine under $KELO_ROOT.
+
+  add      plugs the printer on the device node PATH (e.g. /dev/usb/lp0) into USB port N
+           (1 to 999), so that spooler port USB00N reaches it. --serial names the device
+           (default SIM and the three-digit port); --description is what its USB interface
+           reports (default "Veltrane RZ T300").
+  remove   unplugs the printer with that serial.
+  list     one line per printer: serial, port, present or absent, description, endpoint.
+
+`kelo device ACTION --help` tells about one action.
+)";
+extern const std::span<const Action> kDeviceActions = kActions;
 
 }  // namespace kelo::cli

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver_file_set.h"
+#include "command_dispatch.h"
 #include "options.h"
 #include "spool_name_rules.h"
 #include "subcommand.h"
@@ -14,7 +15,7 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kDriverHelp[] = R"(usage: kelo driver add --name NAME --driver-file FILE [--config-file FILE] --data-file FILE
+constexpr char kAddUsage[] = R"(usage: kelo driver add --name NAME --driver-file FILE [--config-file FILE] --data-file FILE
                        [--dependent-file FILE]... [--monitor NAME --monitor-library FILE]
                        [--environment ENV]
 
@@ -37,10 +38,7 @@ character or a backslash.
 constexpr KnownOption kAddOptions[] = {{"name", true},    {"driver-file", true},     {"config-file", true}, {"data-file", true},
                                        {"monitor", true}, {"monitor-library", true}, {"environment", true}};
 
-int Usage(const std::string& error) {
-  std::fprintf(stderr, "kelo driver: %s\n(kelo driver --help tells more)\n", error.c_str());
-  return kExitUsage;
-}
+int Usage(const std::string& problem) { return UsageError("driver add", problem); }
 
 int Failure(const std::string& what) {
   std::fprintf(stderr, "kelo driver: %s\n", what.c_str());
@@ -76,7 +74,7 @@ int AddMain(Args allArgs) {
   if (!OptionsParse(args, kAddOptions, false, &options, &error)) return Usage(error);
   if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
   for (const char* required : {"name", "driver-file", "data-file"}) {
-    if (!options.Has(required)) return Usage(std::string("add needs --") + required);
+    if (!options.Has(required)) return Usage(std::string("missing --") + required);
   }
   if (options.Has("monitor") != options.Has("monitor-library")) return Usage("--monitor and --monitor-library go together");
   for (const char* named : {"name", "monitor"}) {
@@ -145,15 +143,19 @@ int AddMain(Args allArgs) {
   return kExitOk;
 }
 
+constexpr Action kActions[] = {{"add", kAddUsage, AddMain}};
+
 }  // namespace
 
-int DriverMain(Args args) {
-  if (args.empty() || args[0] == "--help" || args[0] == "help") {
-    std::fputs(kDriverHelp, args.empty() ? stderr : stdout);
-    return args.empty() ? kExitUsage : kExitOk;
-  }
-  if (args[0] == "add") return AddMain(args.subspan(1));
-  return Usage("unknown command '" + std::string(args[0]) + "'");
-}
+extern const char kDriverUsage[] = R"(usage: kelo driver add --name NAME --driver-file FILE [--config-file FILE] --data-file FILE
+                       [--dependent-file FILE]... [--monitor NAME --monitor-library FILE]
+                       [--environment ENV]
+
+  add      installs a version-3 printer driver, and its language monitor, on the machine
+           under $KELO_ROOT.
+
+`kelo driver add --help` tells more.
+)";
+extern const std::span<const Action> kDriverActions = kActions;
 
 }  // namespace kelo::cli

@@ -4,30 +4,32 @@
 #include <string>
 #include <vector>
 
+#include "command_dispatch.h"
 #include "subcommand.h"
 #include "wide_text.h"
 
 namespace kelo::cli {
 namespace {
 
-constexpr char kJobHelp[] = R"(usage: kelo job list [PRINTER]
-       kelo job cancel ID
-       kelo job resume ID
+constexpr char kListUsage[] = R"(usage: kelo job list [PRINTER]
 
-  list     one line per job, in queue order: id, printer, state, pages printed/total,
-           document, and the status text the spooler or the monitor gave it.
-           States: spooling, queued, printing, sent (waiting for the last page to come
-           out), printed, held (given up on), with error, paused and deleting added.
-  cancel   cancels the job: a queued job goes at once; one being printed carries the
-           deleting bit, which the language monitor watches, and goes when the port lets go.
-  resume   gives a held job (one the printer failed too often) another try, going on
-           after the pages printed; a paused job goes on.
+One line per job, in queue order, of PRINTER or of every printer: id, printer, state,
+pages printed/total, document, and the status text the spooler or the monitor gave it.
+States: spooling, queued, printing, sent (waiting for the last page to come out), printed,
+held (given up on), with error, paused and deleting added.
 )";
 
-int Usage(const std::string& error) {
-  std::fprintf(stderr, "kelo job: %s\n(kelo job --help tells more)\n", error.c_str());
-  return kExitUsage;
-}
+constexpr char kCancelUsage[] = R"(usage: kelo job cancel ID
+
+Cancels the job: a queued job goes at once; one being printed carries the deleting bit,
+which the language monitor watches, and goes when the port lets go.
+)";
+
+constexpr char kResumeUsage[] = R"(usage: kelo job resume ID
+
+Gives a held job (one the printer failed too often) another try, going on after the pages
+printed; a paused job goes on.
+)";
 
 std::vector<std::u16string> PrinterNames() {
   DWORD needed = 0;
@@ -87,7 +89,7 @@ bool JobsPrint(const std::u16string& printerName) {
 }
 
 int ListMain(Args args) {
-  if (args.size() > 1) return Usage("list takes at most one PRINTER");
+  if (args.size() > 1) return UsageError("job list", "takes at most one PRINTER");
   const auto printers = args.empty() ? PrinterNames() : std::vector<std::u16string>{WideFromUtf8(args[0])};
   for (const auto& printer : printers) {
     if (!JobsPrint(printer)) {
@@ -101,11 +103,12 @@ int ListMain(Args args) {
 
 // Carries out job control `command` (`verb` in messages) on the job named by the one argument.
 int ControlMain(Args args, DWORD command, const char* verb) {
-  if (args.size() != 1) return Usage(std::string(verb) + " needs exactly one ID");
+  const std::string action = std::string("job ") + verb;
+  if (args.size() != 1) return UsageError(action, args.empty() ? "missing ID" : "one ID only");
   const std::string text(args[0]);
   char* end = nullptr;
   const unsigned long id = std::strtoul(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || id == 0 || id > 0xFFFFFFFFul) return Usage("ID must be a job number");
+  if (text.empty() || *end != '\0' || id == 0 || id > 0xFFFFFFFFul) return UsageError(action, "ID must be a job number");
   // A job id names one job of the machine; find its printer.
   for (const auto& name : PrinterNames()) {
     HANDLE printer = PrinterOpen(name);
@@ -124,17 +127,32 @@ int ControlMain(Args args, DWORD command, const char* verb) {
   return kExitFailure;
 }
 
+int CancelMain(Args args) { return ControlMain(args, JOB_CONTROL_CANCEL, "cancel"); }
+int ResumeMain(Args args) { return ControlMain(args, JOB_CONTROL_RESUME, "resume"); }
+
+constexpr Action kActions[] = {
+    {"list", kListUsage, ListMain},
+    {"cancel", kCancelUsage, CancelMain},
+    {"resume", kResumeUsage, ResumeMain},
+};
+
 }  // namespace
 
-int JobMain(Args args) {
-  if (args.empty() || args[0] == "--help" || args[0] == "help") {
-    std::fputs(kJobHelp, args.empty() ? stderr : stdout);
-    return args.empty() ? kExitUsage : kExitOk;
-  }
-  if (args[0] == "list") return ListMain(args.subspan(1));
-  if (args[0] == "cancel") return ControlMain(args.subspan(1), JOB_CONTROL_CANCEL, "cancel");
-  if (args[0] == "resume") return ControlMain(args.subspan(1), JOB_CONTROL_RESUME, "resume");
-  return Usage("unknown command '" + std::string(args[0]) + "'");
-}
+extern const char kJobUsage[] = R"(usage: kelo job list [PRINTER]
+       kelo job cancel ID
+       kelo job resume ID
+
+  list     one line per job, in queue order: id, printer, state, pages printed/total,
+           document, and the status text the spooler or the monitor gave it.
+           States: spooling, queued, printing, sent (waiting for the last page to come
+           out), printed, held (given up on), with error, paused and deleting added.
+  cancel   cancels the job: a queued job goes at once; one being printed carries the
+           deleting bit, which the language monitor watches, and goes when the port lets go.
+  resume   gives a held job (one the printer failed too often) another try, going on
+           after the pages printed; a paused job goes on.
+
+`kelo job ACTION --help` tells about one action.
+)";
+extern const std::span<const Action> kJobActions = kActions;
 
 }  // namespace kelo::cli

@@ -1,26 +1,34 @@
 // kelo: the project's command-line program. `kelo SUBCOMMAND ...`; `kelo --help` lists them.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_dispatch.h"
+#include "maintenance_command_table.h"
 #include "subcommand.h"
 
 namespace kelo::cli {
 namespace {
 
+void SummaryPrint(std::FILE* to, size_t width, std::string_view name, std::string_view summary) {
+  std::fprintf(to, "  %-*.*s  %.*s\n", static_cast<int>(width), static_cast<int>(name.size()), name.data(), static_cast<int>(summary.size()),
+               summary.data());
+}
+
 void UsagePrint(std::FILE* to) {
   std::fprintf(to,
                "usage: kelo SUBCOMMAND [ARGUMENTS...]\n"
-               "       kelo SUBCOMMAND --help\n\n"
+               "       kelo SUBCOMMAND --help\n"
+               "       kelo --version\n\n"
                "subcommands:\n");
   // The summaries line up one column past the longest name.
   size_t width = 0;
   for (const Subcommand& command : SubcommandTable()) width = std::max(width, command.name.size());
-  for (const Subcommand& command : SubcommandTable()) {
-    std::fprintf(to, "  %-*.*s  %.*s\n", static_cast<int>(width), static_cast<int>(command.name.size()), command.name.data(),
-                 static_cast<int>(command.summary.size()), command.summary.data());
-  }
+  for (const MaintenanceCommand& command : MaintenanceCommandTable()) width = std::max(width, command.name.size());
+  for (const Subcommand& command : SubcommandTable()) SummaryPrint(to, width, command.name, command.summary);
+  for (const MaintenanceCommand& command : MaintenanceCommandTable()) SummaryPrint(to, width, command.name, command.summary);
 }
 
 int Main(Args args) {
@@ -32,11 +40,17 @@ int Main(Args args) {
     UsagePrint(stdout);
     return kExitOk;
   }
-  for (const Subcommand& command : SubcommandTable()) {
-    if (command.name == args[0]) return command.run(args.subspan(1));
+  if (args[0] == "--version") {
+    std::printf("kelo %s\n", KELO_VERSION);
+    return kExitOk;
   }
-  std::fprintf(stderr, "kelo: unknown subcommand '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
-  UsagePrint(stderr);
+  for (const Subcommand& command : SubcommandTable()) {
+    if (command.name == args[0]) return SubcommandRun(command, args.subspan(1));
+  }
+  for (const MaintenanceCommand& command : MaintenanceCommandTable()) {
+    if (command.name == args[0]) return MaintenanceCommandRun(command, args.subspan(1));
+  }
+  std::fprintf(stderr, "kelo: unknown subcommand '%.*s'; see 'kelo --help'\n", static_cast<int>(args[0].size()), args[0].data());
   return kExitUsage;
 }
 

@@ -12,7 +12,6 @@ namespace kelo::cli {
 namespace {
 
 constexpr char16_t kDriverName[] = u"RZ-T300";
-constexpr KnownOption kOptions[] = {{"printer", true}};
 
 int Failure(std::string_view command, const std::string& what) {
   std::fprintf(stderr, "kelo %.*s: %s\n", static_cast<int>(command.size()), command.data(), what.c_str());
@@ -78,19 +77,6 @@ std::u16string DriverPrinterFind(std::string* error) {
 }
 
 }  // namespace
-
-int MaintenanceArgsParse(std::string_view command, std::string_view help, Args args, size_t wordCount, ParsedOptions* options) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "help")) {
-    std::fwrite(help.data(), 1, help.size(), stdout);
-    return kExitOk;
-  }
-  std::string error;
-  if (OptionsParse(args, kOptions, false, options, &error) && options->words.size() == wordCount) return -1;
-  if (error.empty()) error = wordCount ? "wrong number of arguments" : "takes no arguments but --printer";
-  std::fprintf(stderr, "kelo %.*s: %s\n(kelo %.*s --help tells more)\n", static_cast<int>(command.size()), command.data(), error.c_str(),
-               static_cast<int>(command.size()), command.data());
-  return kExitUsage;
-}
 
 int MaintenanceCallRun(std::string_view command, const ParsedOptions& options, const MaintenanceCall& call) {
   std::string error;

@@ -24,10 +24,6 @@ struct MaintenanceExports {
 // One call of the exports on an open printer queue.
 using MaintenanceCall = std::function<BOOL(const MaintenanceExports& exports, HANDLE printer, StatusReply* reply)>;
 
-// Parses `[--printer NAME]` and exactly `wordCount` words for `command`; --help prints `help`.
-// Returns -1 to go on, else the exit code to end with.
-int MaintenanceArgsParse(std::string_view command, std::string_view help, Args args, size_t wordCount, ParsedOptions* options);
-
 // Makes the call on the printer of --printer, else on the only printer of the printer's
 // driver, and prints the status the reply brought, or that it is unknown. The exit code:
 // kExitFailure also when the printer did not answer.

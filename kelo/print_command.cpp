@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_dispatch.h"
 #include "kelo_platform.h"
 #include "picture_place.h"
 #include "png_picture.h"
@@ -20,45 +21,6 @@
 
 namespace kelo::cli {
 namespace {
-
-constexpr char kPrintHelp[] = R"help(usage: kelo print [OPTIONS] FILE.png...
-
-Prints each PNG picture as one page (label) on a printer of the render driver keloprn,
-through the machine's spooler service (kelo spooler). Pictures of any PNG kind are
-printed as 24-bit colour; transparent parts are white.
-
-  --printer NAME          the printer; default: the only printer of the render driver
-  --form NAME             the label form, by its name in the printer's form list, e.g.
-                          "Label 4(in)x6(in)"; default: the printer model's default form
-  --copies N              copies of every page (dmCopies)
-  --actual-size           the picture at its own size, 300 pixels an inch, from the top-left
-                          corner of the printable area; default: scaled to fit it, centred
-  --orientation portrait|landscape
-  --material N|NAME       the label material (dmMediaType 1..11): plain, transparent,
-                          glossy, matt, gloss-paper, gloss-synthetic-pet,
-                          gloss-synthetic-pp, premium-gloss-synthetic-pp, matte-paper,
-                          matte-synthetic, satin-synthetic
-  --quality draft|low|medium|high
-  --mirror                mirror the page left to right
-  --rotate-180            turn the page by 180 degrees
-  --mono                  print in grey
-  --colour-management material|none|FILE
-                          profile chosen by material and quality, none, or the ICC
-                          profile FILE
-
-The settings files c:\temp\kelocfgv1.g and c:\temp\kelocfgv2.g that the printer's
-property pages write override these options in every job, as the driver documents:
-orientation, form, quality, mirror, turn and colour management. kelo print says which of
-its options they override; `kelo settings show` shows them, `kelo settings reset` removes
-them. Without the first file, the driver saves the job's own settings in both.
-
-The job waits in the queue until the machine's spooler service (kelo spooler) runs.
-)help";
-
-int Usage(const std::string& error) {
-  std::fprintf(stderr, "kelo print: %s\n(kelo print --help tells more)\n", error.c_str());
-  return kExitUsage;
-}
 
 int Failure(const std::string& what) {
   std::fprintf(stderr, "kelo print: %s\n", what.c_str());
@@ -136,16 +98,46 @@ int DocumentPrint(const RenderPrinter& printer, const DocumentSettings& settings
 
 }  // namespace
 
+extern const char kPrintUsage[] = R"help(usage: kelo print [OPTIONS] FILE.png...
+
+Prints each PNG picture as one page (label) on a printer of the render driver keloprn,
+through the machine's spooler service (kelo spooler). Pictures of any PNG kind are
+printed as 24-bit colour; transparent parts are white.
+
+  --printer NAME          the printer; default: the only printer of the render driver
+  --form NAME             the label form, by its name in the printer's form list, e.g.
+                          "Label 4(in)x6(in)"; default: the printer model's default form
+  --copies N              copies of every page (dmCopies)
+  --actual-size           the picture at its own size, 300 pixels an inch, from the top-left
+                          corner of the printable area; default: scaled to fit it, centred
+  --orientation portrait|landscape
+  --material N|NAME       the label material (dmMediaType 1..11): plain, transparent,
+                          glossy, matt, gloss-paper, gloss-synthetic-pet,
+                          gloss-synthetic-pp, premium-gloss-synthetic-pp, matte-paper,
+                          matte-synthetic, satin-synthetic
+  --quality draft|low|medium|high
+  --mirror                mirror the page left to right
+  --rotate-180            turn the page by 180 degrees
+  --mono                  print in grey
+  --colour-management material|none|FILE
+                          profile chosen by material and quality, none, or the ICC
+                          profile FILE
+
+The settings files c:\temp\kelocfgv1.g and c:\temp\kelocfgv2.g that the printer's
+property pages write override these options in every job, as the driver documents:
+orientation, form, quality, mirror, turn and colour management. kelo print says which of
+its options they override; `kelo settings show` shows them, `kelo settings reset` removes
+them. Without the first file, the driver saves the job's own settings in both.
+
+The job waits in the queue until the machine's spooler service (kelo spooler) runs.
+)help";
+
 int PrintMain(Args args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "help")) {
-    std::fputs(kPrintHelp, stdout);
-    return kExitOk;
-  }
   ParsedOptions options;
   PrintRequest request;
   std::string error;
   if (!OptionsParse(args, PrintOptionsKnown(), false, &options, &error) || !PrintRequestRead(options, &request, &error)) {
-    return Usage(error);
+    return UsageError("print", error);
   }
   // Every file is checked before the job starts, so a bad one leaves no half-printed job.
   for (const std::string& file : request.files) {

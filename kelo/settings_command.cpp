@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_dispatch.h"
 #include "settings/settings_files.h"
 #include "subcommand.h"
 #include "win32.h"
@@ -12,23 +13,17 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kSettingsHelp[] = R"(usage: kelo settings show
-       kelo settings reset
+constexpr char kShowUsage[] = R"(usage: kelo settings show
 
-The printer's property pages save the last confirmed settings in two files of the machine,
-c:\temp\kelocfgv1.g (the driver's settings block) and c:\temp\kelocfgv2.g (orientation,
-scale, paper, copies and quality). While the first exists, the driver applies both to every
-job, whatever the job asked for; while it is missing, the driver saves the next job's
-settings in both.
-
-  show    what the two files hold, field by field, as the driver reads them
-  reset   removes both files, so that the next job prints with its own settings
+What the two settings files hold, field by field, as the driver reads them: values the
+driver will refuse are marked with what it uses instead.
 )";
 
-int Usage(const std::string& error) {
-  std::fprintf(stderr, "kelo settings: %s\n(kelo settings --help tells more)\n", error.c_str());
-  return kExitUsage;
-}
+constexpr char kResetUsage[] = R"(usage: kelo settings reset
+
+Removes both settings files, so that the next job prints with its own settings (and saves
+them in the files again).
+)";
 
 // The file's size, or -1 when it is not there; `openable` tells whether the merge can open
 // it (for reading and writing, as the driver does).
@@ -118,7 +113,8 @@ void LoadNote(const SettingsFileNote* note, void* context) {
   if (note->event == SETTINGS_FILE_OPEN_FAILED && note->file == 2 && !note->writing) notes->publicMissing = true;
 }
 
-int Show() {
+int ShowMain(Args args) {
+  if (!args.empty()) return UsageError("settings show", "takes no arguments");
   bool extOpenable = false, publicOpenable = false;
   const long long extSize = FileSize(SETTINGS_FILE_EXT_PATH, &extOpenable);
   const long long publicSize = FileSize(SETTINGS_FILE_PUBLIC_PATH, &publicOpenable);
@@ -150,7 +146,8 @@ int Show() {
   return kExitOk;
 }
 
-int Reset() {
+int ResetMain(Args args) {
+  if (!args.empty()) return UsageError("settings reset", "takes no arguments");
   bool failed = false;
   for (const char* path : {SETTINGS_FILE_EXT_PATH, SETTINGS_FILE_PUBLIC_PATH}) {
     if (DeleteFileA(path)) {
@@ -165,17 +162,27 @@ int Reset() {
   return failed ? kExitFailure : kExitOk;
 }
 
+constexpr Action kActions[] = {
+    {"show", kShowUsage, ShowMain},
+    {"reset", kResetUsage, ResetMain},
+};
+
 }  // namespace
 
-int SettingsMain(Args args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) {
-    std::fputs(kSettingsHelp, stdout);
-    return kExitOk;
-  }
-  if (args.size() != 1) return Usage(args.empty() ? "show or reset?" : "takes one word: show or reset");
-  if (args[0] == "show") return Show();
-  if (args[0] == "reset") return Reset();
-  return Usage("unknown request " + std::string(args[0]));
-}
+extern const char kSettingsUsage[] = R"(usage: kelo settings show
+       kelo settings reset
+
+The printer's property pages save the last confirmed settings in two files of the machine,
+c:\temp\kelocfgv1.g (the driver's settings block) and c:\temp\kelocfgv2.g (orientation,
+scale, paper, copies and quality). While the first exists, the driver applies both to every
+job, whatever the job asked for; while it is missing, the driver saves the next job's
+settings in both.
+
+  show    what the two files hold, field by field, as the driver reads them
+  reset   removes both files, so that the next job prints with its own settings
+
+`kelo settings ACTION --help` tells about one action.
+)";
+extern const std::span<const Action> kSettingsActions = kActions;
 
 }  // namespace kelo::cli

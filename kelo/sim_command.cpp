@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "command_dispatch.h"
 #include "kelosim/clock.h"
 #include "kelosim/control_client.h"
 #include "kelosim/number_text.h"
@@ -21,39 +22,10 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kSimHelp[] = R"(usage: kelo sim --port N --out DIR [OPTIONS]
-       kelo sim --socket PATH --out DIR [OPTIONS]
-       kelo sim ctl --control PATH REQUEST...
+constexpr char kCtlUsage[] = R"(usage: kelo sim ctl --control PATH REQUEST...
 
-Runs a virtual label printer in the foreground until SIGINT or SIGTERM. A host opens the
-printer's device by connecting to its device socket and speaks the device command protocol
-(128-byte packets); several hosts may have it open at once. Every printed page is
-kept in DIR as page-NNNN.bin (the header and data bytes received) and page-NNNN.png.
-
-  --port N               plug the printer into the machine's USB port N (1 to 999): it becomes
-                         the USB printer of spooler port USB00N until the printer stops
-  --serial TEXT          its USB serial number (default SIM and the three-digit port)
-  --port-description TEXT  what its USB interface reports (default "Veltrane RZ T300"); a
-                         test names another maker's printer here
-  --socket PATH          device socket to listen on (required without --port; with it the
-                         default is $KELO_ROOT/devices/SERIAL.sock)
-  --out DIR              folder for printed pages, created if missing (required)
-  --control PATH         control socket for `kelo sim ctl` and tests
-  --speed PAGES_PER_MIN  print speed, 1 to 60000 (default 20)
-  --memory BYTES         memory for page data, K/M/G suffixes allowed (default 64M)
-  --page-limit PAGES     pages the printer holds at most (default 64)
-  --max-width PIXELS     widest picture it prints (default 4096)
-  --max-height ROWS      longest picture it prints (default 65536)
-  --dpi DOTS             resolution, turns rows into roll length (default 300)
-  --roll MM              length of the loaded roll in millimetres (default 50000)
-  --ink PERCENT          ink in the cartridge at start (default 100)
-  --io-timeout MS        drop a host that stalls inside a packet or leaves an answer
-                         unread this long (default 5000)
-  --manual-clock         printer time moves only by `kelo sim ctl ... clock advance MS`
-  --quiet                no log on stderr
-
-kelo sim ctl --control PATH REQUEST... sends one request and prints the reply; the exit
-code is 0 when the printer said ok. Requests:
+Sends one request to the virtual printer whose control socket is PATH and prints the reply;
+the exit code is 0 when the printer said ok. Requests:
   status                          status record and state, one "name value" a line
   set cover open|closed           set jam on|off
   set ink-refused on|off          set load-error on|off
@@ -70,18 +42,15 @@ constexpr KnownOption kSimOptions[] = {
     {"socket", true},     {"out", true},        {"control", true},      {"speed", true},
     {"memory", true},     {"page-limit", true}, {"max-width", true},    {"max-height", true},
     {"dpi", true},        {"roll", true},       {"ink", true},          {"io-timeout", true},
-    {"manual-clock", false}, {"quiet", false},  {"help", false},       {"port", true},
+    {"manual-clock", false}, {"quiet", false},  {"port", true},
     {"serial", true},     {"port-description", true},
 };
 
-constexpr KnownOption kCtlOptions[] = {{"control", true}, {"help", false}};
+constexpr KnownOption kCtlOptions[] = {{"control", true}};
 
 constexpr int kCtlTimeoutMs = 10000;
 
-int Usage(const std::string& error) {
-  std::fprintf(stderr, "kelo sim: %s\n(kelo sim --help tells more)\n", error.c_str());
-  return kExitUsage;
-}
+int Usage(const std::string& problem) { return UsageError("sim", problem); }
 
 // Reads a numeric option into `target` when given; false with `error` when it is not a number
 // from `min` to `max`.
@@ -125,13 +94,9 @@ std::string DefaultSocketPath(const UsbPrinterPlace& place) {
 int CtlMain(Args args) {
   ParsedOptions options;
   std::string error;
-  if (!OptionsParse(args, kCtlOptions, true, &options, &error)) return Usage(error);
-  if (options.Has("help")) {
-    std::fputs(kSimHelp, stdout);
-    return kExitOk;
-  }
-  if (!options.Has("control")) return Usage("ctl needs --control PATH");
-  if (options.words.empty()) return Usage("ctl needs a request, e.g. status");
+  if (!OptionsParse(args, kCtlOptions, true, &options, &error)) return UsageError("sim ctl", error);
+  if (!options.Has("control")) return UsageError("sim ctl", "missing --control PATH");
+  if (options.words.empty()) return UsageError("sim ctl", "missing a request, e.g. status");
   std::string request;
   for (std::string_view word : options.words) request += (request.empty() ? "" : " ") + std::string(word);
 
@@ -148,17 +113,60 @@ int CtlMain(Args args) {
   return kExitOk;
 }
 
+constexpr Action kActions[] = {{"ctl", kCtlUsage, CtlMain}};
+
 }  // namespace
 
+extern const char kSimUsage[] = R"(usage: kelo sim --port N --out DIR [OPTIONS]
+       kelo sim --socket PATH --out DIR [OPTIONS]
+       kelo sim ctl --control PATH REQUEST...
+
+Runs a virtual label printer in the foreground until SIGINT or SIGTERM. A host opens the
+printer's device by connecting to its device socket and speaks the device command protocol
+(128-byte packets); several hosts may have it open at once. Every printed page is
+kept in DIR as page-NNNN.bin (the header and data bytes received) and page-NNNN.png.
+
+  --port N               plug the printer into the machine's USB port N (1 to 999): it becomes
+                         the USB printer of spooler port USB00N until the printer stops
+  --serial TEXT          its USB serial number (default SIM and the three-digit port)
+  --port-description TEXT  what its USB interface reports (default "Veltrane RZ T300"); a
+                         test names another maker's printer here
+  --socket PATH          device socket to listen on (required without --port; with it the
+                         default is $KELO_ROOT/devices/SERIAL.sock)
+  --out DIR              folder for printed pages, created if missing (required)
+  --control PATH         control socket for `kelo sim ctl` and tests
+  --speed PAGES_PER_MIN  print speed, 1 to 60000 (default 20)
+  --memory BYTES         memory for page data, K/M/G suffixes allowed (default 64M)
+  --page-limit PAGES     pages the printer holds at most (default 64)
+  --max-width PIXELS     widest picture it prints (default 4096)
+  --max-height ROWS      longest picture it prints (default 65536)
+  --dpi DOTS             resolution, turns rows into roll length (default 300)
+  --roll MM              length of the loaded roll in millimetres (default 50000)
+  --ink PERCENT          ink in the cartridge at start (default 100)
+  --io-timeout MS        drop a host that stalls inside a packet or leaves an answer
+                         unread this long (default 5000)
+  --manual-clock         printer time moves only by `kelo sim ctl ... clock advance MS`
+  --quiet                no log on stderr
+
+kelo sim ctl --control PATH REQUEST... sends one request and prints the reply; the exit
+code is 0 when the printer said ok. Requests:
+  status                          status record and state, one "name value" a line
+  set cover open|closed           set jam on|off
+  set ink-refused on|off          set load-error on|off
+  set ink PERCENT                 set roll MM (0: no paper)
+  set speed PAGES_PER_MIN         set memory BYTES
+  set page-limit PAGES            pause | resume
+  fault CMD KIND [VALUE]          fault next N KIND [VALUE]       fault clear
+  clock advance MS                help
+Fault kinds: no-answer, delay MS, short-read [BYTES], short-write [BYTES], bad-magic,
+bad-plen [PLEN], bad-echo [CMD]; CMD is a command code 0 to 8 or its name.
+)";
+extern const std::span<const Action> kSimActions = kActions;
+
 int SimMain(Args args) {
-  if (!args.empty() && args[0] == "ctl") return CtlMain(args.subspan(1));
   ParsedOptions options;
   std::string error;
   if (!OptionsParse(args, kSimOptions, false, &options, &error)) return Usage(error);
-  if (options.Has("help")) {
-    std::fputs(kSimHelp, stdout);
-    return kExitOk;
-  }
   if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
   if (!options.Has("out")) return Usage("--out DIR is required");
   if (!options.Has("socket") && !options.Has("port")) return Usage("--port N or --socket PATH is required");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_dispatch.h"
 #include "kelo_platform.h"
 #include "options.h"
 #include "stop_signals.h"
@@ -14,7 +15,25 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kSpoolerHelp[] = R"(usage: kelo spooler [--retry-delay SECONDS] [--retries N]
+constexpr KnownOption kSpoolerOptions[] = {{"retry-delay", true}, {"retries", true}};
+
+bool CountOption(const ParsedOptions& options, std::string_view name, DWORD max, DWORD& value) {
+  auto found = options.values.find(name);
+  if (found == options.values.end()) return true;
+  const std::string_view text = found->second;
+  DWORD parsed = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty() || parsed > max) {
+    UsageError("spooler", "--" + std::string(name) + " must be 0 to " + std::to_string(max));
+    return false;
+  }
+  value = parsed;
+  return true;
+}
+
+}  // namespace
+
+extern const char kSpoolerUsage[] = R"(usage: kelo spooler [--retry-delay SECONDS] [--retries N]
 
 Runs the print spooler service of the machine under $KELO_ROOT until SIGINT or SIGTERM.
 It reports itself as C:\Windows\System32\spoolsv.exe, loads the language monitor each
@@ -28,34 +47,11 @@ A job being sent when the service stops or dies goes on after the pages the lang
 reported printed. One service runs per machine.
 )";
 
-constexpr KnownOption kSpoolerOptions[] = {{"retry-delay", true}, {"retries", true}};
-
-bool CountOption(const ParsedOptions& options, std::string_view name, DWORD max, DWORD& value) {
-  auto found = options.values.find(name);
-  if (found == options.values.end()) return true;
-  const std::string_view text = found->second;
-  DWORD parsed = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty() || parsed > max) {
-    std::fprintf(stderr, "kelo spooler: --%s must be 0 to %u\n", std::string(name).c_str(), static_cast<unsigned>(max));
-    return false;
-  }
-  value = parsed;
-  return true;
-}
-
-}  // namespace
-
 int SpoolerMain(Args args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "help")) {
-    std::fputs(kSpoolerHelp, stdout);
-    return kExitOk;
-  }
   ParsedOptions options;
   std::string problem;
   if (!OptionsParse(args, kSpoolerOptions, false, &options, &problem) || !options.words.empty()) {
-    std::fprintf(stderr, "kelo spooler: %s\n%s", problem.empty() ? "it takes no arguments" : problem.c_str(), kSpoolerHelp);
-    return kExitUsage;
+    return UsageError("spooler", problem.empty() ? "it takes no arguments" : problem);
   }
   DWORD retryDelay = 10;
   DWORD retries = 3;

@@ -98,7 +98,13 @@ TEST_F(KeloProgram, SimHelpDocumentsEveryOptionAndRequest) {
                            "fault next N KIND [VALUE]", "clock advance MS", "short-write"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
-  EXPECT_EQ(Run({"sim", "ctl", "--help"}).out, help.out);
+  // `kelo sim ctl --help` is the control channel's own usage, with every request.
+  Result ctlHelp = Run({"sim", "ctl", "--help"});
+  EXPECT_EQ(ctlHelp.exitCode, 0);
+  for (const char* text : {"--control PATH", "status", "set cover open|closed", "set page-limit PAGES", "fault next N KIND [VALUE]",
+                           "fault clear", "clock advance MS", "short-write", "bad-echo [CMD]"}) {
+    EXPECT_NE(ctlHelp.out.find(text), std::string::npos) << text;
+  }
 }
 
 TEST_F(KeloProgram, SimRefusesBadCommandLines) {

@@ -318,7 +318,7 @@ TEST_F(SpoolCommands, TheSpoolerAndJobCommandsRefuseWhatTheyCannotUse) {
       {{"spooler", "--retry-delay", "86401"}, "--retry-delay must be 0 to 86400"},
       {{"spooler", "--retries", "-1"}, "--retries must be 0 to 1000"},
       {{"spooler", "now"}, "it takes no arguments"},
-      {{"job", "resume"}, "resume needs exactly one ID"},
+      {{"job", "resume"}, "kelo job resume: missing ID; see 'kelo job resume --help'"},
       {{"job", "resume", "x1"}, "ID must be a job number"},
   };
   for (const auto& c : cases) {
