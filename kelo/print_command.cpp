@@ -10,6 +10,7 @@
 #include "kelo_platform.h"
 #include "picture_place.h"
 #include "png_picture.h"
+#include "print_driver_record.h"
 #include "print_profile_check.h"
 #include "print_request.h"
 #include "print_settings.h"
@@ -150,12 +151,25 @@ int PrintMain(Args args) {
   }
   RenderPrinter printer;
   if (!RenderPrinterFind(request.printer, &printer, &error)) return Failure(error);
-  DocumentSettings settings;
-  if (!PrintSettingsBuild(printer, request, &settings, &error)) return Failure(error);
-  std::vector<SettingsOverride> overrides;
-  if (!PrintOverridesFind(printer, request, settings, &overrides, &error)) return Failure(error);
-  if (!overrides.empty()) std::fprintf(stderr, "kelo print: %s", PrintOverridesText(overrides).c_str());
   const bool filesBefore = SettingsFilesApply();
+  DocumentSettings record;
+  const DriverRecordResult read = DriverRecordRead(printer, &record, &error);
+  if (read == DriverRecordResult::kFailed) return Failure(error);
+  const bool fromDriver = read == DriverRecordResult::kRead;
+  if (fromDriver && !filesBefore) SettingsFilesForget();
+  if (!fromDriver) {
+    std::fprintf(stderr, "kelo print: the driver of %s has no printer interface library (DrvDocumentPropertySheets); the settings "
+                         "are made from the printer model's defaults instead\n",
+                 Utf8FromWide(printer.name.c_str()).c_str());
+  }
+  if (!(fromDriver ? PrintOptionsApply(printer, request, &record, &error) : PrintSettingsBuild(printer, request, &record, &error))) {
+    return Failure(error);
+  }
+  std::vector<SettingsOverride> overrides;
+  if (!PrintOverridesFind(printer, request, record, &overrides, &error)) return Failure(error);
+  if (!overrides.empty()) std::fprintf(stderr, "kelo print: %s", PrintOverridesText(overrides).c_str());
+  DocumentSettings settings = record;
+  if (fromDriver && !DriverRecordMerge(printer, record, &settings, &error)) return Failure(error);
   const int result = DocumentPrint(printer, settings, request);
   if (!filesBefore && SettingsFilesApply()) {
     std::fprintf(stderr,

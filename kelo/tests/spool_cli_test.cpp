@@ -227,8 +227,8 @@ TEST_F(SpoolCommands, AFailedDriverAddTakesBackItsFilesAndItsMonitor) {
   // A replaced file that nobody used comes back too.
   std::filesystem::create_directories(driverFolder);
   std::ofstream(driverFolder + "/new.dat") << "left from before";
-  EXPECT_EQ(Run({"driver", "add", "--name", "New Driver", "--driver-file", root() + "/newdrv.dll", "--data-file", root() + "/new.dat",
-                 "--environment", "Windows NT x86"})
+  EXPECT_EQ(Run({"driver", "add", "--name", "New Driver", "--driver-file", root() + "/newdrv.dll", "--config-file", KELO_SPOOL_TEST_CONFIG,
+                 "--data-file", root() + "/new.dat", "--environment", "Windows NT x86"})
                 .exitCode,
             1);
   EXPECT_EQ(FolderFiles(driverFolder), (std::map<std::string, std::string>{{"new.dat", "left from before"}}));
@@ -260,12 +260,13 @@ TEST_F(SpoolCommands, NamesWindowsRefusesAreRefusedWithTheirReason) {
   ASSERT_EQ(Run({"printer", "add", longest, "--driver", "Test Driver", "--port", "USB001"}).exitCode, 0);
   EXPECT_EQ(Run({"printer", "list"}).out, longest + "\tTest Driver\tUSB001\t0\t00000000\n");
 
-  const Result driver = Run({"driver", "add", "--name", "Tab\tDriver", "--driver-file", root() + "/testdrv.dll", "--data-file",
-                             root() + "/model.dat"});
+  const Result driver = Run({"driver", "add", "--name", "Tab\tDriver", "--driver-file", root() + "/testdrv.dll", "--config-file",
+                             KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat"});
   EXPECT_EQ(driver.exitCode, 2);
   EXPECT_NE(driver.err.find("\"Tab\\tDriver\" cannot name a driver: it holds a control character"), std::string::npos) << driver.err;
-  const Result monitor = Run({"driver", "add", "--name", "Fine", "--driver-file", root() + "/testdrv.dll", "--data-file",
-                              root() + "/model.dat", "--monitor", "Bad\\Mon", "--monitor-library", KELO_SPOOL_TEST_MONITOR});
+  const Result monitor = Run({"driver", "add", "--name", "Fine", "--driver-file", root() + "/testdrv.dll", "--config-file",
+                              KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat", "--monitor", "Bad\\Mon", "--monitor-library",
+                              KELO_SPOOL_TEST_MONITOR});
   EXPECT_EQ(monitor.exitCode, 2);
   EXPECT_NE(monitor.err.find("\"Bad\\Mon\" cannot name a monitor: it holds a backslash"), std::string::npos) << monitor.err;
 }
