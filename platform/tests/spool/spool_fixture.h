@@ -31,6 +31,7 @@ namespace kelo::testing {
 
 inline constexpr char16_t kTestDriver[] = u"Test Driver";
 inline constexpr char16_t kTestMonitor[] = u"Test Mon";
+inline constexpr char16_t kInterfaceTestDriver[] = u"UI Test Driver";
 inline constexpr auto kWaitLimit = std::chrono::seconds(20);
 
 // Waits for a condition that must come true, polling; false when it did not in time.
@@ -131,9 +132,28 @@ class SpoolTest : public MachineTest {
     ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
   }
 
+  // After InstallTestDriver: the driver "UI Test Driver", the test driver with the test
+  // interface driver (test_ui.cpp) as its configuration file.
+  void InstallInterfaceDriver() {
+    namespace fs = std::filesystem;
+    fs::copy_file(KELO_SPOOL_TEST_UI, HostPath("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\testui.so"),
+                  fs::copy_options::overwrite_existing);
+    std::u16string name = kInterfaceTestDriver, environment = u"Windows x64", driverFile = u"testdrv.dll", dataFile = u"test.dat",
+                   configFile = u"testui.dll", monitorName = kTestMonitor;
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = name.data();
+    driver.pEnvironment = environment.data();
+    driver.pDriverPath = driverFile.data();
+    driver.pDataFile = dataFile.data();
+    driver.pConfigFile = configFile.data();
+    driver.pMonitorName = monitorName.data();
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
+  }
+
   // Adds a printer of the test driver; returns its handle with full access, or null.
-  static HANDLE PrinterAdd(std::u16string name, std::u16string port = u"USB001", DWORD attributes = 0) {
-    std::u16string driver = kTestDriver;
+  static HANDLE PrinterAdd(std::u16string name, std::u16string port = u"USB001", DWORD attributes = 0,
+                           std::u16string driver = kTestDriver) {
     PRINTER_INFO_2W info{};
     info.pPrinterName = name.data();
     info.pPortName = port.data();
