@@ -1,7 +1,7 @@
 # Front door of the build. PRESET picks the CMake preset (default, asan).
 PRESET ?= default
 
-.PHONY: deps build test bench mingw wine-check demo window-samples clean
+.PHONY: deps build test bench mingw wine-check demo window-samples format format-check clean
 
 deps:
 	./scripts/install-deps.sh
@@ -43,6 +43,14 @@ mingw:
 # with the Linux build's (scripts/wine-check.sh; installs Wine on first use).
 wine-check:
 	./scripts/wine-check.sh
+
+# The project's own C and C++ sources in the style of .clang-format (scripts/format.sh):
+# format rewrites them, format-check only reports the files that would change and fails then.
+format:
+	./scripts/format.sh
+
+format-check:
+	./scripts/format.sh --check
 
 clean:
 	rm -rf build

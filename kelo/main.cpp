@@ -13,8 +13,8 @@ namespace kelo::cli {
 namespace {
 
 void SummaryPrint(std::FILE* to, size_t width, std::string_view name, std::string_view summary) {
-  std::fprintf(to, "  %-*.*s  %.*s\n", static_cast<int>(width), static_cast<int>(name.size()), name.data(), static_cast<int>(summary.size()),
-               summary.data());
+  std::fprintf(to, "  %-*.*s  %.*s\n", static_cast<int>(width), static_cast<int>(name.size()), name.data(),
+               static_cast<int>(summary.size()), summary.data());
 }
 
 void UsagePrint(std::FILE* to) {

@@ -56,24 +56,29 @@ constexpr MaintenanceWord kCartridgeWords[] = {{"on", CARTRIDGE_ON}, {"off", CAR
 
 constexpr KnownOption kOptions[] = {{"printer", true}};
 
-// As the Status page's buttons call them.
+// The exports, as the Status page's buttons call them.
+BOOL StatusCall(const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) {
+  return exports.getPrinterStatus(printer, reply);
+}
+BOOL CleanCall(const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) {
+  return exports.prnHeadClening(printer, CLEAN_ARGUMENT_DEFAULT, reply);
+}
+BOOL CartridgeCall(const MaintenanceExports& exports, HANDLE printer, INT which, StatusReply* reply) {
+  return exports.changeCartridge(printer, which, reply);
+}
+BOOL CheckCall(const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) { return exports.checkStatus(printer, reply); }
+BOOL EjectCall(const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) { return exports.ejectPaper(printer, reply); }
+BOOL FirmwareUpdateCall(const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) {
+  return exports.fwUpdate(printer, reply);
+}
+
 constexpr MaintenanceCommand kTable[] = {
-    {"status", "the printer's state, as its Status page shows it", kStatusUsage, {},
-     [](const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) { return exports.getPrinterStatus(printer, reply); }},
-    {"clean", "clean the printer's printhead", kCleanUsage, {},
-     [](const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) {
-       return exports.prnHeadClening(printer, CLEAN_ARGUMENT_DEFAULT, reply);
-     }},
-    {"cartridge", "tell the printer its ink cartridge is out (off) or in (on)", kCartridgeUsage, kCartridgeWords,
-     [](const MaintenanceExports& exports, HANDLE printer, INT which, StatusReply* reply) {
-       return exports.changeCartridge(printer, which, reply);
-     }},
-    {"check", "have the printer check its state", kCheckUsage, {},
-     [](const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) { return exports.checkStatus(printer, reply); }},
-    {"eject", "have the printer eject paper", kEjectUsage, {},
-     [](const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) { return exports.ejectPaper(printer, reply); }},
-    {"firmware-update", "send the printer its firmware update command", kFirmwareUpdateUsage, {},
-     [](const MaintenanceExports& exports, HANDLE printer, INT, StatusReply* reply) { return exports.fwUpdate(printer, reply); }},
+    {"status", "the printer's state, as its Status page shows it", kStatusUsage, {}, StatusCall},
+    {"clean", "clean the printer's printhead", kCleanUsage, {}, CleanCall},
+    {"cartridge", "tell the printer its ink cartridge is out (off) or in (on)", kCartridgeUsage, kCartridgeWords, CartridgeCall},
+    {"check", "have the printer check its state", kCheckUsage, {}, CheckCall},
+    {"eject", "have the printer eject paper", kEjectUsage, {}, EjectCall},
+    {"firmware-update", "send the printer its firmware update command", kFirmwareUpdateUsage, {}, FirmwareUpdateCall},
 };
 
 }  // namespace
@@ -102,9 +107,10 @@ int MaintenanceCommandRun(const MaintenanceCommand& command, Args args) {
     }
     argument = chosen->argument;
   }
-  return MaintenanceCallRun(command.name, options, [&command, argument](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) {
-    return command.call(exports, printer, argument, reply);
-  });
+  return MaintenanceCallRun(command.name, options,
+                            [&command, argument](const MaintenanceExports& exports, HANDLE printer, StatusReply* reply) {
+                              return command.call(exports, printer, argument, reply);
+                            });
 }
 
 }  // namespace kelo::cli

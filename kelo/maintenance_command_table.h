@@ -18,8 +18,8 @@ struct MaintenanceWord {
 
 struct MaintenanceCommand {
   std::string_view name;
-  std::string_view summary;  // one line for `kelo --help`
-  std::string_view usage;    // what `kelo NAME --help` prints
+  std::string_view summary;                // one line for `kelo --help`
+  std::string_view usage;                  // what `kelo NAME --help` prints
   std::span<const MaintenanceWord> words;  // the one word it takes; empty: none
   BOOL (*call)(const MaintenanceExports& exports, HANDLE printer, INT argument, StatusReply* reply);
 };

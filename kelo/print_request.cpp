@@ -8,15 +8,19 @@
 namespace kelo::cli {
 namespace {
 
+// clang-format off
 constexpr KnownOption kOptions[] = {{"printer", true},     {"form", true},    {"copies", true},  {"actual-size", false},         {"orientation", true},
                                     {"material", true},    {"quality", true}, {"mirror", false},              {"rotate-180", false},
                                     {"mono", false},       {"colour-management", true}};
+// clang-format on
 
 // The label materials by their dmMediaType code: the four basic kinds, then the seven of
 // the printer's Label page.
+// clang-format off
 constexpr std::array<std::string_view, 11> kMaterials = {
     "plain",       "transparent",     "glossy",          "matt",           "gloss-paper", "gloss-synthetic-pet",
     "gloss-synthetic-pp", "premium-gloss-synthetic-pp", "matte-paper", "matte-synthetic", "satin-synthetic"};
+// clang-format on
 
 constexpr std::array<std::string_view, 4> kQualities = {"draft", "low", "medium", "high"};
 

@@ -1,5 +1,6 @@
 #include "print_settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -69,9 +70,15 @@ bool PrintFormSelect(const FormList& forms, const std::string& name, DocumentSet
   for (DWORD i = 0; i < forms.count; ++i) {
     const FormListEntry& entry = forms.entries[i];
     if (wanted.size() < CCHFORMNAME && wanted == entry.name) {
+      // The whole paper, as the driver's own paper choice sets it: a merge that saves the
+      // record in the settings files keeps the name and size it carries.
       DEVMODEW& dm = settings->dmPublic;
       dm.dmPaperSize = static_cast<short>(SETTINGS_FIRST_FORM_CODE + i);
-      dm.dmFields |= DM_PAPERSIZE;
+      dm.dmPaperWidth = FormTenths(entry.size.cx);
+      dm.dmPaperLength = FormTenths(entry.size.cy);
+      std::memset(dm.dmFormName, 0, sizeof dm.dmFormName);
+      std::copy(wanted.begin(), wanted.end(), dm.dmFormName);
+      dm.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME;
       return true;
     }
     names += (names.empty() ? "" : ", ") + Utf8FromWide(entry.name);

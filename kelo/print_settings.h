@@ -22,8 +22,8 @@ bool PrintSettingsBuild(const RenderPrinter& printer, const PrintRequest& reques
 // fields the options name change. False with `error` as PrintSettingsBuild.
 bool PrintOptionsApply(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error);
 
-// Selects the form `name` of the list (names compared exactly, as the driver does); false
-// with `error` naming the forms there are.
+// Selects the form `name` of the list (names compared exactly, as the driver does) by its
+// paper code, name and size; false with `error` naming the forms there are.
 bool PrintFormSelect(const FormList& forms, const std::string& name, DocumentSettings* settings, std::string* error);
 
 // The request's options set over a record of the model's defaults; false with `error` for

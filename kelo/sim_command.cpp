@@ -38,6 +38,7 @@ Fault kinds: no-answer, delay MS, short-read [BYTES], short-write [BYTES], bad-m
 bad-plen [PLEN], bad-echo [CMD]; CMD is a command code 0 to 8 or its name.
 )";
 
+// clang-format off
 constexpr KnownOption kSimOptions[] = {
     {"socket", true},     {"out", true},        {"control", true},      {"speed", true},
     {"memory", true},     {"page-limit", true}, {"max-width", true},    {"max-height", true},
@@ -45,6 +46,7 @@ constexpr KnownOption kSimOptions[] = {
     {"manual-clock", false}, {"quiet", false},  {"port", true},
     {"serial", true},     {"port-description", true},
 };
+// clang-format on
 
 constexpr KnownOption kCtlOptions[] = {{"control", true}};
 

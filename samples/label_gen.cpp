@@ -139,10 +139,12 @@ void HeaderDraw(Canvas& canvas) {
   canvas.Shape(40, 40, kSide - 40, 330, [](double x, double y) { return InRoundedRect(x, y, 40, 40, kSide - 40, 330, 26); },
                [](double x, double) { return Mix(kDeepRed, kOrange, (x - 40) / (kSide - 80)); });
   // The logo: a fruit with a leaf on a cream badge.
+  // clang-format off
   canvas.Shape(70, 70, 300, 300, [](double x, double y) { return InEllipse(x, y, 185, 185, 112, 112, 0); }, Solid(kCream));
   canvas.Shape(110, 120, 260, 280, [](double x, double y) { return InEllipse(x, y, 185, 205, 64, 70, 0); }, Solid(kBerry));
   canvas.Shape(130, 80, 260, 170, [](double x, double y) { return InEllipse(x, y, 212, 125, 40, 16, -0.55); }, Solid(kLeaf));
   canvas.Shape(178, 100, 196, 150, [](double x, double y) { return x >= 182 && x < 190 && y >= 108 && y < 142; }, Solid(kForest));
+  // clang-format on
   for (int seed = 0; seed < 9; ++seed) {
     const double sx = 160 + (seed % 3) * 25, sy = 185 + (seed / 3) * 30;
     canvas.Shape(static_cast<int>(sx) - 6, static_cast<int>(sy) - 8, static_cast<int>(sx) + 6, static_cast<int>(sy) + 8,

@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libfontconfig-dev fonts-dejavu-core  # pictures of windows: drawing and the dialog font
   mingw-w64
   dpkg-dev  # dpkg-source unpacks and checks lcms2's source package for the cross-build
+  clang-format-14  # make format, make format-check: the version .clang-format was measured with
 )
 
 missing=()

@@ -94,6 +94,7 @@ BOOL PensCheck(ModelRecord* model) {
 }  // namespace
 
 void ModelDefaultColorInfo(COLORINFO* colorInfo) {
+  // clang-format off
   static const COLORINFO kDefault = {
       {6380, 3350, 0},  // red x, y, Y
       {2345, 6075, 0},  // green
@@ -105,6 +106,7 @@ void ModelDefaultColorInfo(COLORINFO* colorInfo) {
       12500, 12500, 12500,           // red, green, blue gamma
       585, 120, 0, 0, 0, 10000,      // magenta and yellow in cyan, cyan and yellow in magenta, cyan and magenta in yellow
   };
+  // clang-format on
   *colorInfo = kDefault;
 }
 

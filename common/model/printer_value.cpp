@@ -11,6 +11,7 @@ struct FixedValue {
   DWORD size;
 };
 
+// clang-format off
 const FixedValue kFixedValues[] = {
     {W("ColorInfo"), sizeof(COLORINFO)},
     {W("DevPelsDPI"), sizeof(DWORD)},
@@ -19,6 +20,7 @@ const FixedValue kFixedValues[] = {
     {W("PtrPropData"), sizeof(DWORD)},
     {W("IndexPenData"), sizeof(BYTE)},
 };
+// clang-format on
 static_assert(sizeof kFixedValues / sizeof kFixedValues[0] == PRINTER_VALUE_PEN_DATA);
 
 constexpr DWORD kPenSets = 8;

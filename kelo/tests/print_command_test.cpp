@@ -23,6 +23,7 @@
 #include "print_settings.h"
 #include "print_settings_override.h"
 #include "settings/settings_files.h"
+#include "wide_text.h"
 
 namespace kelo::cli {
 namespace {
@@ -100,10 +101,12 @@ TEST(PrintRequestTest, ValuesItCannotTakeAreRefusedWithTheirOption) {
 }
 
 TEST(PrintRequestTest, MaterialsByNumberAndByName) {
+  // clang-format off
   const std::pair<std::string_view, short> materials[] = {
       {"1", 1},          {"11", 11},          {"plain", 1},         {"transparent", 2},          {"glossy", 3},
       {"matt", 4},       {"gloss-paper", 5},  {"Gloss Synthetic Pet", 6}, {"gloss_synthetic_pp", 7},
       {"premium-gloss-synthetic-pp", 8},      {"matte-paper", 9},   {"Matte Synthetic", 10},     {"satin-synthetic", 11}};
+  // clang-format on
   for (auto [text, code] : materials) EXPECT_EQ(MaterialFind(text), code) << text;
   for (std::string_view text : {"", "12", "-1", "gloss", "5 "}) EXPECT_FALSE(MaterialFind(text)) << text;
 }
@@ -237,7 +240,7 @@ TEST(PrintSettingsTest, AFormIsChosenByItsExactNameAsItsPaperCode) {
 TEST(PrintSettingsTest, HostProfilePathsAreNamedThroughTheHostDrive) {
   EXPECT_EQ(ProfilePathForDriver("/srv/icc/own.icc"), "Z:\\srv\\icc\\own.icc");
   EXPECT_EQ(ProfilePathForDriver("/srv/icc/../own.icc"), "Z:\\srv\\own.icc");
-  EXPECT_EQ(ProfilePathForDriver("c:\\color\\own.icc"), "c:\\color\\own.icc");
+  EXPECT_EQ(ProfilePathForDriver("c:\\colour\\own.icc"), "c:\\colour\\own.icc");
   EXPECT_EQ(ProfilePathForDriver("D:/own.icc"), "D:/own.icc");
 }
 
@@ -445,10 +448,10 @@ TEST_F(ProfileCheckTest, RgbOutputAndDisplayProfilesAreTaken) {
   EXPECT_EQ(Refusal(Save("output.icc", RgbOfClass(cmsSigOutputClass))), "");
   EXPECT_EQ(Refusal(Save("display.icc", RgbOfClass(cmsSigDisplayClass))), "");
   // A drive path of the machine is read where the driver will read it.
-  std::filesystem::create_directories(HostPath("c:\\color"));
-  std::filesystem::copy_file(root() + "/output.icc", HostPath("c:\\color\\own.icc"));
+  std::filesystem::create_directories(HostPath("c:\\colour"));
+  std::filesystem::copy_file(root() + "/output.icc", HostPath("c:\\colour\\own.icc"));
   std::string error;
-  EXPECT_TRUE(PrintProfileCheck("C:\\Color\\own.icc", "C:\\Color\\own.icc", &error)) << error;
+  EXPECT_TRUE(PrintProfileCheck("C:\\Colour\\own.icc", "C:\\Colour\\own.icc", &error)) << error;
 }
 
 TEST_F(ProfileCheckTest, EveryOtherFileIsRefusedWithItsNameAndReason) {
@@ -567,15 +570,48 @@ TEST_F(SettingsOverrideTest, EveryOptionTheFilesReplaceIsNamedWithWhatTheJobGets
 TEST_F(SettingsOverrideTest, AProfileOtherThanTheSavedOneIsOverridden) {
   PrintRequest saved;
   saved.cmsMode = 2;
-  saved.cmsProfile = "C:\\color\\saved.icc";
+  saved.cmsProfile = "C:\\colour\\saved.icc";
   const DocumentSettings savedRecord = Build(saved);
   ASSERT_EQ(SaveSettingsFiles(&savedRecord), 0);
   PrintRequest request;
   request.cmsMode = 2;
-  request.cmsProfile = "C:\\color\\mine.icc";
+  request.cmsProfile = "C:\\colour\\mine.icc";
   EXPECT_EQ(Overridden(request),
-            (std::vector<std::string>{"--colour-management C:\\color\\mine.icc -> colour management the profile C:\\color\\saved.icc"}));
+            (std::vector<std::string>{"--colour-management C:\\colour\\mine.icc -> colour management the profile C:\\colour\\saved.icc"}));
   EXPECT_TRUE(Overridden(saved).empty());
+}
+
+// A form chosen by name, against the RZ-T300's form table (rzt300.model: micrometres as
+// tenths of a millimetre, (value + 50) / 100; paper code 0x4000 + position).
+struct FormCase {
+  const char* name;
+  short paperCode;
+  short widthTenths;
+  short lengthTenths;
+};
+
+constexpr FormCase kModelForms[] = {
+    {"Roll Paper 100(mm)x150(mm)", 0x4000, 1000, 1500},
+    {"Roll Paper 80(mm)x50(mm)", 0x4003, 800, 500},
+    {"Label 4(in)x6(in)", 0x4005, 1016, 1524},       // 101.6 mm x 152.4 mm
+    {"Label 2.25(in)x1.25(in)", 0x400A, 572, 318},  // 57.15 mm x 31.75 mm, rounded up
+    {"Label 2(in)x1(in)", 0x400B, 508, 254},
+};
+
+using PrintFormTest = SettingsOverrideTest;
+
+TEST_F(PrintFormTest, AFormTravelsWithItsNameAndSize) {
+  for (const FormCase& form : kModelForms) {
+    PrintRequest request;
+    request.form = form.name;
+    const DEVMODEW dm = Build(request).dmPublic;
+    EXPECT_EQ(dm.dmPaperSize, form.paperCode) << form.name;
+    EXPECT_EQ(dm.dmPaperWidth, form.widthTenths) << form.name;
+    EXPECT_EQ(dm.dmPaperLength, form.lengthTenths) << form.name;
+    EXPECT_EQ(Utf8FromWide(dm.dmFormName), form.name);
+    const DWORD paperFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME;
+    EXPECT_EQ(dm.dmFields & paperFields, paperFields) << form.name;
+  }
 }
 
 // `kelo print` on a machine with a printer of the render driver and no spooler service.
@@ -623,6 +659,21 @@ TEST_F(PrintNotes, WithoutASpoolerServiceTheJobIsQueuedAndTheUserToldHowToStartO
   // The first job found no settings files: the driver saved its settings, and says so.
   EXPECT_NE(printed.err.find("the driver saved this job's settings"), std::string::npos) << printed.err;
   EXPECT_NE(GetFileAttributesA(SETTINGS_FILE_EXT_PATH), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PrintNotes, TheSettingsFilesTheDriverSavesHoldTheFormsSize) {
+  for (const FormCase& form : kModelForms) {
+    DeleteFileA(SETTINGS_FILE_EXT_PATH);
+    DeleteFileA(SETTINGS_FILE_PUBLIC_PATH);
+    const auto printed = Kelo({"print", "--form", form.name, "--colour-management", "none", picture_});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    DocumentSettings saved;
+    std::memset(&saved, 0, sizeof saved);
+    ASSERT_EQ(LoadSettingsFiles(&saved), 0) << form.name;
+    EXPECT_EQ(saved.dmPublic.dmPaperSize, form.paperCode) << form.name;
+    EXPECT_EQ(saved.dmPublic.dmPaperWidth, form.widthTenths) << form.name;
+    EXPECT_EQ(saved.dmPublic.dmPaperLength, form.lengthTenths) << form.name;
+  }
 }
 
 TEST_F(PrintNotes, WithTheSpoolerServiceRunningThePagesAreSent) {

@@ -62,7 +62,7 @@ class SettingsCommand : public kelo::testing::MachineTest {
     ext.ColorR = -20;
     ext.Contrast = 35;
     ext.CmsMode = 2;
-    std::strcpy(ext.CmsProfile, "C:\\color\\own.icc");
+    std::strcpy(ext.CmsProfile, "C:\\colour\\own.icc");
     DEVMODEW& dm = record.dmPublic;
     dm.dmOrientation = DMORIENT_LANDSCAPE;
     dm.dmScale = 90;
@@ -100,7 +100,7 @@ TEST_F(SettingsCommand, ShowTellsEveryFieldWithItsMeaning) {
       {"ColorR", "-20"},
       {"Contrast", "35"},
       {"CmsMode", "2  the profile CmsProfile"},
-      {"CmsProfile", "\"C:\\color\\own.icc\""},
+      {"CmsProfile", "\"C:\\colour\\own.icc\""},
       {"orientation", "2  landscape"},
       {"scale", "90"},
       {"paper code", "16387  0x4003"},

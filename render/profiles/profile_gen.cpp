@@ -44,6 +44,7 @@ constexpr Material kBasicMaterials[] = {
 constexpr Quality kBasicQualities[] = {{"draft", 0.94, 1.6, -0.06}, {"normal", 1.0, 1.0, 0.0}, {"high", 1.03, 0.75, 0.03}};
 
 // The characterised label stocks.
+// clang-format off
 constexpr Material kStockMaterials[] = {
     {"Gloss_Paper_160", 2.28, 0.018, 0.94, {0.92, 0.93, 0.98}},
     {"Gloss_Synthetic_PET_245", 2.15, 0.015, 0.96, {0.93, 0.94, 0.97}},
@@ -53,6 +54,7 @@ constexpr Material kStockMaterials[] = {
     {"Matte_Synthetic_PP_258", 2.38, 0.036, 0.86, {0.90, 0.91, 0.91}},
     {"Satin_Synthetic_PP_198", 2.30, 0.026, 0.90, {0.91, 0.92, 0.94}},
 };
+// clang-format on
 constexpr Quality kStockQualities[] = {{"Normal", 1.0, 1.0, 0.0}, {"Best", 1.03, 0.75, 0.03}};
 
 // Linear RGB (sRGB primaries, adapted to D50) to XYZ; rows sum to the D50 white.

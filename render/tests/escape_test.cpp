@@ -122,12 +122,14 @@ TEST_F(EscapeTest, PassThroughRefusesCountsItsInputDoesNotHold) {
   const struct {
     std::string input;
     DWORD error;
+  // clang-format off
   } refused[] = {
       {std::string("\x05\x00" "ABCD", 6), ERROR_INVALID_DATA},  // 5 announced, 4 behind
       {std::string("\x00\x00" "AB", 4), ERROR_INVALID_DATA},    // nothing announced
       {std::string("\x01\x00", 2), ERROR_INVALID_PARAMETER},    // no room for any byte
       {"", ERROR_INVALID_PARAMETER},
   };
+  // clang-format on
   for (const auto& r : refused) {
     SetLastError(0);
     EXPECT_EQ(Escape(PASSTHROUGH, r.input), 0u);

@@ -39,6 +39,7 @@ constexpr short kPortrait = DMORIENT_PORTRAIT;
 constexpr short kLandscape = DMORIENT_LANDSCAPE;
 
 // Expected values worked by hand from the fitting rules: paper, printable origin, printable size.
+// clang-format off
 const GeometryCase kCases[] = {
     {"FormThatFitsStaysAsItIs", kRasterColourRoll, {0, 0, 0, 0}, {100000, 100000}, {0, 0, 100000, 100000}, {100000, 100000},
      PRINTER_PROP_DEFAULT, kPortrait, {100000, 100000, 0, 0, 100000, 100000}},
@@ -76,6 +77,7 @@ const GeometryCase kCases[] = {
     {"WithoutTrayTheFormIsSwappedAndCut", kRasterColourRoll, {0, 0, 0, 0}, {kDeviceWidth, 150000}, {0, 0, kDeviceWidth, 150000},
      {100000, 100000}, kFeedLengthFirst, kPortrait, {kDeviceWidth, kDeviceWidth, 0, 0, kDeviceWidth, kDeviceWidth}},
 };
+// clang-format on
 
 class PageGeometryCases : public ::testing::TestWithParam<GeometryCase> {};
 

@@ -157,6 +157,7 @@ TEST(PagePictureTest, MarginsBecomeWholePixelsInStepsOfFour) {
     DWORD margin;
     LONG pixels;
   };
+  // clang-format off
   const Case cases[] = {
       {300, 0, 0},
       {300, 500, 56},   // 5 mm: 50 tenths, (15000 + 127) / 254 = 59, down to 56
@@ -165,6 +166,7 @@ TEST(PagePictureTest, MarginsBecomeWholePixelsInStepsOfFour) {
       {600, 500, 116},  // (30000 + 127) / 254 = 118, down to 116
       {300, 9, 0},      // below a tenth of a millimetre
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(MarginPixels(c.resolution, c.margin), c.pixels) << c.resolution << " dpi, " << c.margin;
   // A margin no label has still gives a position, far beyond any canvas.
   const LONG huge = MarginPixels(300, 0xFFFFFFF0u);

@@ -84,6 +84,7 @@ void StatusRecordEncode(const PrinterStatusRecord& record, std::uint8_t* bytes) 
 }
 
 PrinterStatusRecord StatusRecordDecode(const std::uint8_t* bytes) {
+  // clang-format off
   return PrinterStatusRecord{
       WireLoadU32(bytes + offsetof(PrinterStatusRecord, printStatus)),
       WireLoadU32(bytes + offsetof(PrinterStatusRecord, queueCount)),
@@ -94,6 +95,7 @@ PrinterStatusRecord StatusRecordDecode(const std::uint8_t* bytes) {
       WireLoadU32(bytes + offsetof(PrinterStatusRecord, yellowLevel)),
       WireLoadU32(bytes + offsetof(PrinterStatusRecord, freeMemory)),
   };
+  // clang-format on
 }
 
 std::string_view RejectReasonName(RejectReason reason) {

@@ -39,12 +39,14 @@ TEST_F(Protocol, EveryAnsweredCommandEchoesItsCodeWithAStatusRecord) {
     sim::Command cmd;
     std::vector<std::uint8_t> payload;
   };
+  // clang-format off
   const Case cases[] = {
       {Command::kGetPrnStatus, U32Payload(256)}, {Command::kPrnHeadClening, U32Payload(0)},
       {Command::kChangeCartridge, U32Payload(7)}, {Command::kCheckStatus, {}},
       {Command::kEjectPaper, {}},                 {Command::kFwUpdate, {}},
       {Command::kStartDocument, {}},              {Command::kEndDocument, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     PrinterStatusRecord record = Command(host, c.cmd, c.payload);
     EXPECT_EQ(record.reserved, 0u);

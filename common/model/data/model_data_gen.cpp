@@ -262,10 +262,12 @@ class DataFile {
 
  private:
   enum WordField { kRasterResolution, kDeviceLevel, kMaxScale, kPenCount, kMaxCopies, kPointLimit, kMaxQuality, kWordCount };
+  // clang-format off
   inline static const std::map<std::string, WordField> kWordFields = {
       {"raster-resolution", kRasterResolution}, {"device-level", kDeviceLevel}, {"max-scale", kMaxScale},
       {"pen-count", kPenCount}, {"max-copies", kMaxCopies}, {"point-limit", kPointLimit}, {"max-quality", kMaxQuality},
   };
+  // clang-format on
 
   static void Put16(std::string& out, size_t at, uint32_t value) {
     out[at] = static_cast<char>(value & 0xFF);

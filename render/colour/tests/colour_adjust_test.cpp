@@ -178,8 +178,10 @@ TEST(ColorAdjustTest, EveryPathMatchesTheRecomputationOnAVariedPicture) {
   const std::vector<Rgb> picture = VariedPicture(width, height, 7);
   std::mt19937 random(11);
   auto any = [&random]() { return static_cast<LONG>(random() % 201) - 100; };
+  // clang-format off
   std::vector<Settings> all = {{}, {.colorR = 13}, {.colorG = 100, .colorB = -100}, {.mono = 1}, {.bright = -100},
                                {.contrast = -100}, {.bright = 100, .contrast = 100}, {.colorR = -7, .mono = 1}};
+  // clang-format on
   for (int i = 0; i < 24; ++i) {
     all.push_back({any(), any(), any(), any(), any(), static_cast<LONG>(random() % 2)});
     all.push_back({any(), any(), any(), 0, 0, 0});
