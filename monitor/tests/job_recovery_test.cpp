@@ -45,7 +45,7 @@ std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begi
 
 class JobRecovery : public kelo::testing::PrintRoadTest {
  protected:
-  JobRecovery() : PrintRoadTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
+  JobRecovery() : PrintRoadTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG, {}, {}, {}}) {}
 
   std::string Out(const std::string& name) const { return root() + "/" + name; }
 
