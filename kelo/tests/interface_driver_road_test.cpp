@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "job/page_record.h"
+#include "kelo_platform.h"
 #include "print_road.h"
 
 namespace {
@@ -117,6 +118,11 @@ TEST_F(InterfaceDriverRoad, AddingThePrinterRegistersTheModelsFormsAndCapsListsT
   EXPECT_EQ(GetPrinterDataW(printer, valueName, &type, reinterpret_cast<LPBYTE>(model), sizeof model, &needed),
             static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Narrow(model), "RZ-T300");
+  // PrinterProperties reaches keloui's own export, which shows its sheets through compstui:
+  // on a machine without compstui that answers FALSE.
+  ASSERT_TRUE(KeloPlatformSetSystemLibraryPresent("compstui.dll", FALSE));
+  EXPECT_FALSE(PrinterProperties(nullptr, printer));
+  KeloPlatformSetSystemLibraryPresent("compstui.dll", TRUE);
   ClosePrinter(printer);
 
   const KeloResult caps = Kelo({"printer", "caps", "--printer", kPrinterName});

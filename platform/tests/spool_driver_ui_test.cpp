@@ -206,6 +206,37 @@ TEST_F(DriverUiTest, DefaultRecordsAtLevels289AreCheckedByTheDriverAndKept) {
   EXPECT_EQ(stored->merges, 1u);
 }
 
+TEST_F(DriverUiTest, TheEightBitSetPrinterTakesAnEightBitRecord) {
+  std::vector<BYTE> narrow(228 - 64);
+  auto* record = reinterpret_cast<DEVMODEA*>(narrow.data());
+  record->dmSize = sizeof(DEVMODEA);
+  record->dmDriverExtra = 8;
+  record->dmCopies = 6;
+  record->dmMediaType = 3;
+  PRINTER_INFO_9A info{record};
+  ASSERT_TRUE(SetPrinterA(printer_, 9, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+  auto stored = Stored(printer_, 9);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->dm.dmCopies, 6);
+  EXPECT_EQ(stored->dm.dmMediaType, 3u);
+  EXPECT_EQ(std::u16string(stored->dm.dmDeviceName), u"UI Test Model");
+
+  DWORD needed = 0;
+  GetPrinterA(printer_, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterA(printer_, 2, buffer.data(), needed, &needed));
+  auto* level2 = reinterpret_cast<PRINTER_INFO_2A*>(buffer.data());
+  EXPECT_EQ(level2->pDevMode->dmCopies, 6);
+  char comment[] = "upstairs";
+  level2->pComment = comment;
+  level2->pDevMode = nullptr;
+  ASSERT_TRUE(SetPrinterA(printer_, 2, buffer.data(), 0)) << GetLastError();
+  GetPrinterW(printer_, 2, nullptr, 0, &needed);
+  buffer.assign(needed, 0);
+  ASSERT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
+  EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pComment), u"upstairs");
+}
+
 TEST_F(DriverUiTest, SetPrinterLevel2ChangesThePrinterAndItsOwnRecord) {
   DWORD needed = 0;
   GetPrinterW(printer_, 2, nullptr, 0, &needed);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kernel/handle_table.h"
@@ -318,7 +319,40 @@ KELO_IMPORT BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinte
 }
 
 KELO_IMPORT BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
-  return PrinterSet(hPrinter, Level, pPrinter, Command);
+  if ((Level != 2 && Level != 8 && Level != 9) || !pPrinter) return PrinterSet(hPrinter, Level, pPrinter, Command);
+  // The 8-bit records carry 8-bit texts and a DEVMODEA: the wide call gets them widened.
+  PRINTER_INFO_2A narrow{};
+  if (Level == 2) std::memcpy(&narrow, pPrinter, sizeof narrow);
+  else std::memcpy(&narrow.pDevMode, pPrinter, sizeof narrow.pDevMode);
+  std::optional<std::vector<uint8_t>> devMode;
+  if (narrow.pDevMode && !(devMode = DevModeWiden(narrow.pDevMode))) return SpoolFail(ERROR_INVALID_PARAMETER);
+  auto* wideDevMode = devMode ? reinterpret_cast<LPDEVMODEW>(devMode->data()) : nullptr;
+  if (Level != 2) {
+    PRINTER_INFO_8W info{wideDevMode};
+    return PrinterSet(hPrinter, Level, reinterpret_cast<LPBYTE>(&info), Command);
+  }
+  const WideArgument name(narrow.pPrinterName), share(narrow.pShareName), port(narrow.pPortName), driver(narrow.pDriverName),
+      comment(narrow.pComment), location(narrow.pLocation), separator(narrow.pSepFile), processor(narrow.pPrintProcessor),
+      datatype(narrow.pDatatype), parameters(narrow.pParameters);
+  auto text = [](const WideArgument& argument) { return const_cast<LPWSTR>(argument.get()); };
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = text(name);
+  info.pShareName = text(share);
+  info.pPortName = text(port);
+  info.pDriverName = text(driver);
+  info.pComment = text(comment);
+  info.pLocation = text(location);
+  info.pDevMode = wideDevMode;
+  info.pSepFile = text(separator);
+  info.pPrintProcessor = text(processor);
+  info.pDatatype = text(datatype);
+  info.pParameters = text(parameters);
+  info.Attributes = narrow.Attributes;
+  info.Priority = narrow.Priority;
+  info.DefaultPriority = narrow.DefaultPriority;
+  info.StartTime = narrow.StartTime;
+  info.UntilTime = narrow.UntilTime;
+  return PrinterSet(hPrinter, Level, reinterpret_cast<LPBYTE>(&info), Command);
 }
 
 KELO_IMPORT BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
