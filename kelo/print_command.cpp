@@ -103,11 +103,15 @@ extern const char kPrintUsage[] = R"help(usage: kelo print [OPTIONS] FILE.png...
 
 Prints each PNG picture as one page (label) on a printer of the render driver keloprn,
 through the machine's spooler service (kelo spooler). Pictures of any PNG kind are
-printed as 24-bit colour; transparent parts are white.
+printed as 24-bit colour; transparent parts are white. The job's settings record comes from
+the printer's interface driver (DocumentPropertiesW): the printer's default settings,
+merged by the driver; the options below change only the fields they name, and the driver
+merges the record again before it is sent. A driver without an interface library gets a
+record made from the printer model's defaults instead.
 
   --printer NAME          the printer; default: the only printer of the render driver
   --form NAME             the label form, by its name in the printer's form list, e.g.
-                          "Label 4(in)x6(in)"; default: the printer model's default form
+                          "Label 4(in)x6(in)"; default: the printer's (see `kelo printer caps`)
   --copies N              copies of every page (dmCopies)
   --actual-size           the picture at its own size, 300 pixels an inch, from the top-left
                           corner of the printable area; default: scaled to fit it, centred

@@ -143,6 +143,10 @@ TEST_F(SpoolCommands, DriverPrinterAndTheirListingAsAnAdministratorUsesThem) {
   EXPECT_EQ(Run({"printer", "list"}).out, "");
   EXPECT_EQ(Run({"printer", "remove", "Shop Label"}).exitCode, 1);
   EXPECT_EQ(Run({"driver", "add", "--name", "Half"}).exitCode, 2);
+  // The spooler needs the printer interface library: a driver without one is not installed.
+  const Result noInterface = Run({"driver", "add", "--name", "Half", "--driver-file", root() + "/testdrv.dll", "--data-file", root() + "/model.dat"});
+  EXPECT_EQ(noInterface.exitCode, 2);
+  EXPECT_NE(noInterface.err.find("missing --config-file"), std::string::npos) << noInterface.err;
 }
 
 // The files in a folder of the machine and their contents.
