@@ -121,6 +121,14 @@ TEST_F(DriverUiTest, DocumentPropertiesAnswersEachModeThroughTheDriver) {
   EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name_.data(), &output.dm, &input.dm), 1);
   EXPECT_EQ(output.dm.dmOrientation, DMORIENT_LANDSCAPE);
 
+  // DM_UPDATE keeps the result as the user's default record.
+  input = Record(DMORIENT_PORTRAIT, 4, 3);
+  ASSERT_EQ(Properties(&output, &input, DM_IN_BUFFER | DM_OUT_BUFFER | DM_UPDATE), IDOK);
+  auto kept = Stored(printer_, 9);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->dm.dmCopies, 4);
+  EXPECT_EQ(kept->dm.dmMediaType, 3u);
+
   // Opened by name when no handle is given.
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name_.data(), nullptr, nullptr, 0), 228);
 }

@@ -409,8 +409,9 @@ KELO_IMPORT BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs,
 // The printer interface driver's answers, reached through the printer's installed driver
 // (its configuration file). DocumentProperties: fMode 0 asks for the record's size; with
 // DM_OUT_BUFFER the driver's merge of pDevModeInput (DM_IN_BUFFER) or of the printer's
-// default record goes to pDevModeOutput; DM_IN_PROMPT shows the driver's document pages.
-// IDOK, IDCANCEL (pages cancelled) or a negative number on failure.
+// default record goes to pDevModeOutput; DM_IN_PROMPT shows the driver's document pages;
+// DM_UPDATE keeps the result as the user's default record (level 9). IDOK, IDCANCEL (pages
+// cancelled) or a negative number on failure.
 KELO_IMPORT LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                                             PDEVMODEW pDevModeInput, DWORD fMode);
 KELO_IMPORT LONG WINAPI DocumentPropertiesA(HWND hWnd, HANDLE hPrinter, LPSTR pDeviceName, PDEVMODEA pDevModeOutput,

@@ -79,13 +79,20 @@ LONG DocumentPropertiesRun(HWND window, HANDLE handle, LPCWSTR deviceName, PDEVM
   header.pdmOut = output;
   header.cbOut = static_cast<DWORD>(size);
   header.fMode = mode | DM_OUT_BUFFER;
+  LONG answer = IDOK;
   if (!(mode & DM_IN_PROMPT)) {
-    const LONG merged = library->documentSheets(nullptr, reinterpret_cast<LPARAM>(&header));
-    return merged < 0 ? merged : IDOK;
+    if (library->documentSheets(nullptr, reinterpret_cast<LPARAM>(&header)) < 0) return kFailed;
+  } else {
+    DWORD result = CPSUI_CANCEL;
+    if (CommonPropertySheetUIW(window, library->documentSheets, reinterpret_cast<LPARAM>(&header), &result) < 0) return kFailed;
+    answer = result == CPSUI_OK ? IDOK : IDCANCEL;
   }
-  DWORD result = CPSUI_CANCEL;
-  if (CommonPropertySheetUIW(window, library->documentSheets, reinterpret_cast<LPARAM>(&header), &result) < 0) return kFailed;
-  return result == CPSUI_OK ? IDOK : IDCANCEL;
+  // DM_UPDATE makes the result the user's own default record for the printer (level 9).
+  if (answer == IDOK && (mode & DM_UPDATE)) {
+    PRINTER_INFO_9W info{output};
+    if (!SetPrinterW(printer.handle(), 9, reinterpret_cast<LPBYTE>(&info), 0)) return kFailed;
+  }
+  return answer;
 }
 
 }  // namespace
