@@ -60,8 +60,8 @@ DriverRecordResult DriverRecordRead(const RenderPrinter& printer, DocumentSettin
 bool DriverRecordMerge(const RenderPrinter& printer, const DocumentSettings& record, DocumentSettings* merged, std::string* error) {
   OpenedPrinter opened(printer.name);
   DocumentSettings input = record;
-  if (!opened.handle() ||
-      DocumentPropertiesW(nullptr, opened.handle(), opened.name(), &merged->dmPublic, &input.dmPublic, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
+  if (!opened.handle() || DocumentPropertiesW(nullptr, opened.handle(), opened.name(), &merged->dmPublic, &input.dmPublic,
+                                              DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
     *error = DriverFailed(printer, "does not take the settings");
     return false;
   }

@@ -122,7 +122,8 @@ void TextPrint(const Capabilities& caps) {
                 Inches(form.lengthTenths).c_str());
   }
   std::string resolutions;
-  for (const auto& [x, y] : caps.resolutions) resolutions += (resolutions.empty() ? "" : ", ") + std::to_string(x) + " x " + std::to_string(y) + " dpi";
+  for (const auto& [x, y] : caps.resolutions)
+    resolutions += (resolutions.empty() ? "" : ", ") + std::to_string(x) + " x " + std::to_string(y) + " dpi";
   std::printf("Resolutions: %s\n", resolutions.c_str());
   std::printf("Copies: up to %d\n", caps.copies);
   std::printf("Colour: %s\n", caps.colour ? "yes" : "no");
@@ -165,8 +166,8 @@ void JsonPrint(const Capabilities& caps) {
   }
   out += "],\"resolutions\":[";
   for (size_t i = 0; i < caps.resolutions.size(); ++i) {
-    out += std::string(i ? "," : "") + "{\"x\":" + std::to_string(caps.resolutions[i].first) + ",\"y\":" +
-           std::to_string(caps.resolutions[i].second) + "}";
+    out += std::string(i ? "," : "") + "{\"x\":" + std::to_string(caps.resolutions[i].first) +
+           ",\"y\":" + std::to_string(caps.resolutions[i].second) + "}";
   }
   out += "],\"copies\":" + std::to_string(caps.copies) + ",\"colour\":" + (caps.colour ? "true" : "false");
   auto namedList = [&](const char* key, const std::vector<Named>& list) {

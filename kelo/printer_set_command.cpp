@@ -39,9 +39,8 @@ std::vector<BYTE> SpoolerRead(F&& query) {
 // The form `name` of the printer's form list as the driver builds it (the model's forms,
 // then the spooler's user forms that fit), as the paper loaded; false with `error`.
 bool InstalledPaperFind(HANDLE printer, const std::string& name, InstalledPaper* paper, std::string* error) {
-  const std::vector<BYTE> driverInfo = SpoolerRead([&](LPBYTE data, DWORD size, LPDWORD needed) {
-    return GetPrinterDriverW(printer, nullptr, 2, data, size, needed);
-  });
+  const std::vector<BYTE> driverInfo =
+      SpoolerRead([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterDriverW(printer, nullptr, 2, data, size, needed); });
   if (driverInfo.empty()) {
     *error = "cannot read the printer's driver: " + SpoolErrorText(GetLastError());
     return false;
@@ -82,7 +81,8 @@ bool InstalledPaperFind(HANDLE printer, const std::string& name, InstalledPaper*
 }
 
 bool CheckPaperSet(HANDLE printer, bool on, std::string* error) {
-  std::vector<BYTE> info = SpoolerRead([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 2, data, size, needed); });
+  std::vector<BYTE> info =
+      SpoolerRead([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 2, data, size, needed); });
   if (info.empty()) {
     *error = "cannot read the printer: " + SpoolErrorText(GetLastError());
     return false;
@@ -153,9 +153,8 @@ bool PrinterChoose(const std::string& name, std::u16string* chosen, std::string*
     return true;
   }
   DWORD count = 0;
-  const std::vector<BYTE> list = SpoolerRead([&](LPBYTE data, DWORD size, LPDWORD needed) {
-    return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, data, size, needed, &count);
-  });
+  const std::vector<BYTE> list = SpoolerRead(
+      [&](LPBYTE data, DWORD size, LPDWORD needed) { return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, data, size, needed, &count); });
   std::vector<std::u16string> names;
   const auto* printers = reinterpret_cast<const PRINTER_INFO_4W*>(list.data());
   for (DWORD i = 0; !list.empty() && i < count; ++i) {
@@ -165,7 +164,8 @@ bool PrinterChoose(const std::string& name, std::u16string* chosen, std::string*
     *chosen = names[0];
     return true;
   }
-  *error = names.empty() ? "the machine has no printer; add one (kelo printer add)" : "the machine has several printers; name one with --printer";
+  *error = names.empty() ? "the machine has no printer; add one (kelo printer add)"
+                         : "the machine has several printers; name one with --printer";
   return false;
 }
 

@@ -94,7 +94,9 @@ class InterfaceDriverRoad : public kelo::testing::PrintRoadTest {
     std::vector<BYTE> record;
     if (needed > 0 && GetJobW(printer, job, 2, info.data(), needed, &needed)) {
       const auto* devMode = reinterpret_cast<const JOB_INFO_2W*>(info.data())->pDevMode;
-      if (devMode) record.assign(reinterpret_cast<const BYTE*>(devMode), reinterpret_cast<const BYTE*>(devMode) + devMode->dmSize + devMode->dmDriverExtra);
+      if (devMode)
+        record.assign(reinterpret_cast<const BYTE*>(devMode),
+                      reinterpret_cast<const BYTE*>(devMode) + devMode->dmSize + devMode->dmDriverExtra);
     }
     ClosePrinter(printer);
     return record;
@@ -146,9 +148,9 @@ TEST_F(InterfaceDriverRoad, AddingThePrinterRegistersTheModelsFormsAndCapsListsT
     listed.insert(name);
   }
   EXPECT_EQ(listed, registered) << "every model form is a registered printer form and listed";
-  for (const char* expected : {"Resolutions: 300 x 300 dpi\n", "Colour: yes\n",
-                               "Media types: STANDARD (1), TRANSPARENCY (2), GLOSSY (3), MATT (4)\n", "Bins: Roll Paper Feeder (1)\n",
-                               "Personality: Kelo-V1\n"}) {
+  for (const char* expected :
+       {"Resolutions: 300 x 300 dpi\n", "Colour: yes\n", "Media types: STANDARD (1), TRANSPARENCY (2), GLOSSY (3), MATT (4)\n",
+        "Bins: Roll Paper Feeder (1)\n", "Personality: Kelo-V1\n"}) {
     EXPECT_NE(caps.out.find(expected), std::string::npos) << expected << caps.out;
   }
 
@@ -229,8 +231,7 @@ TEST_F(InterfaceDriverRoad, APrinterThatChecksPaperHoldsAJobUntilThePaperIsChang
 
   const KeloResult unknown = Kelo({"printer", "set", kPrinterName, "--installed-form", "Label 9(in)x9(in)"});
   EXPECT_EQ(unknown.exitCode, 1);
-  EXPECT_NE(unknown.err.find("the printer has no form \"Label 9(in)x9(in)\"; its forms: Roll Paper 100(mm)x150(mm), "),
-            std::string::npos)
+  EXPECT_NE(unknown.err.find("the printer has no form \"Label 9(in)x9(in)\"; its forms: Roll Paper 100(mm)x150(mm), "), std::string::npos)
       << unknown.err;
 }
 

@@ -142,9 +142,9 @@ TEST_F(DriverUiTest, TheEightBitDocumentPropertiesConvertsBothWays) {
   narrowInput->dmDriverExtra = 8;
   narrowInput->dmCopies = 4;
   narrowInput->dmMediaType = 2;
-  ASSERT_EQ(DocumentPropertiesA(nullptr, printer_, name, reinterpret_cast<DEVMODEA*>(output.data()), narrowInput,
-                                DM_IN_BUFFER | DM_OUT_BUFFER),
-            IDOK);
+  ASSERT_EQ(
+      DocumentPropertiesA(nullptr, printer_, name, reinterpret_cast<DEVMODEA*>(output.data()), narrowInput, DM_IN_BUFFER | DM_OUT_BUFFER),
+      IDOK);
   const auto* narrowOutput = reinterpret_cast<const DEVMODEA*>(output.data());
   EXPECT_STREQ(reinterpret_cast<const char*>(narrowOutput->dmDeviceName), "UI Test Model");
   EXPECT_EQ(narrowOutput->dmSize, sizeof(DEVMODEA));

@@ -55,14 +55,10 @@ size_t NameUnits(WORD capability) {
     case DC_PAPERNAMES:
     case DC_MEDIAREADY:
     case DC_MEDIATYPENAMES:
-    case DC_FILEDEPENDENCIES:
-      return 64;
-    case DC_PERSONALITY:
-      return 32;
-    case DC_BINNAMES:
-      return 24;
-    default:
-      return 0;
+    case DC_FILEDEPENDENCIES: return 64;
+    case DC_PERSONALITY: return 32;
+    case DC_BINNAMES: return 24;
+    default: return 0;
   }
 }
 

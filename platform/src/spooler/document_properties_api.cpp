@@ -118,8 +118,8 @@ KELO_IMPORT LONG WINAPI DocumentPropertiesA(HWND hWnd, HANDLE hPrinter, LPSTR pD
   if (fMode == 0) return size - kNarrowing;
   std::vector<uint8_t> output(static_cast<size_t>(size));
   auto* wideInput = input ? reinterpret_cast<PDEVMODEW>(input->data()) : nullptr;
-  const LONG result = DocumentPropertiesRun(hWnd, hPrinter, name.get(), reinterpret_cast<PDEVMODEW>(output.data()), wideInput,
-                                            fMode | DM_OUT_BUFFER);
+  const LONG result =
+      DocumentPropertiesRun(hWnd, hPrinter, name.get(), reinterpret_cast<PDEVMODEW>(output.data()), wideInput, fMode | DM_OUT_BUFFER);
   if (result == IDOK && pDevModeOutput && (fMode & (DM_OUT_BUFFER | DM_UPDATE))) {
     if (!DevModeIsWhole(output)) return Fail(ERROR_INVALID_DATA);
     const std::vector<uint8_t> narrow = DevModeNarrow(output);

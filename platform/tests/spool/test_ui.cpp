@@ -109,8 +109,7 @@ LONG SheetStep(PPROPSHEETUI_INFO info, LPARAM lParam) {
       delete reinterpret_cast<Sheet*>(info->UserData);
       info->UserData = 0;
       return 1;
-    default:
-      return 1;
+    default: return 1;
   }
 }
 
@@ -137,8 +136,7 @@ TEST_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, L
 TEST_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE, LPWSTR, WORD iDevCap, void* pvOutput, DEVMODEW* pDevMode) {
   static const char16_t kNames[2][64] = {u"UI Small", u"UI Large"};
   switch (iDevCap) {
-    case DC_FIELDS:
-      return pDevMode ? pDevMode->dmFields : 0;
+    case DC_FIELDS: return pDevMode ? pDevMode->dmFields : 0;
     case DC_PAPERS:
       if (pvOutput) {
         const WORD codes[2] = {0x4000, 0x4001};
@@ -148,10 +146,8 @@ TEST_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE, LPWSTR, WORD iDevCap, voi
     case DC_PAPERNAMES:
       if (pvOutput) std::memcpy(pvOutput, kNames, sizeof kNames);
       return 2;
-    case DC_COPIES:
-      return 9;
-    default:
-      return GDI_ERROR;
+    case DC_COPIES: return 9;
+    default: return GDI_ERROR;
   }
 }
 
