@@ -39,6 +39,11 @@ function(kelo_add_deliverable name)
   if(WIN32)
     target_sources(${name} PRIVATE ${def})
     target_link_options(${name} PRIVATE ${KELO_WINDOWS_STATIC_RUNTIME})
+    # The DLL's export table is held to the .def file at every link (cmake/check_exports.cmake).
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFILE=$<TARGET_FILE:${name}> -DDEF=${def}
+              -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake
+      VERBATIM)
   else()
     file(STRINGS ${def} lines)
     set(exports "")

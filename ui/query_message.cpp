@@ -74,9 +74,9 @@ DWORD QueryMessageFormat(HINSTANCE strings, LPWSTR buffer, DWORD size, LPCWSTR f
         writer.Put(static_cast<WCHAR>(take().number));
         break;
       case W('d'): {
-        const LONG value = static_cast<LONG>(take().number);
+        const LONGLONG value = static_cast<LONG>(take().number);
         if (value < 0) writer.Put(W('-'));
-        writer.PutNumber(value < 0 ? 0ull - static_cast<ULONGLONG>(static_cast<LONGLONG>(value)) : static_cast<ULONGLONG>(value), 10, false);
+        writer.PutNumber(static_cast<ULONGLONG>(value < 0 ? -value : value), 10, false);
         break;
       }
       case W('u'):

@@ -30,9 +30,9 @@ class PrinterEventTest : public KelouiTest {
   std::u16string ModelValue() const {
     WCHAR text[64] = {};
     DWORD type = 0, needed = 0;
-    if (GetPrinterDataW(printer_, const_cast<LPWSTR>(u"Model"), &type, reinterpret_cast<LPBYTE>(text), sizeof text, &needed) != ERROR_SUCCESS) {
-      return u"(none)";
-    }
+    const DWORD status =
+        GetPrinterDataW(printer_, const_cast<LPWSTR>(u"Model"), &type, reinterpret_cast<LPBYTE>(text), sizeof text, &needed);
+    if (status != ERROR_SUCCESS) return u"(none)";
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     return Text(text, 64);
   }

@@ -54,7 +54,8 @@ class PropertySheetsTest : public KelouiTest {
   HWND SheetOpen(PFNPROPSHEETUI function, void* header) {
     ui_ = std::make_unique<WindowThread>([this, function, header] {
       HMODULE compstui = LoadLibraryW(u"compstui.dll");
-      auto run = reinterpret_cast<CommonPropertySheetUIWProc>(reinterpret_cast<void (*)()>(GetProcAddress(compstui, "CommonPropertySheetUIW")));
+      auto run = reinterpret_cast<CommonPropertySheetUIWProc>(
+          reinterpret_cast<void (*)()>(GetProcAddress(compstui, "CommonPropertySheetUIW")));
       const LONG result = run(nullptr, function, reinterpret_cast<LPARAM>(header), &result_);
       FreeLibrary(compstui);
       return static_cast<INT_PTR>(result);
