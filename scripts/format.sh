@@ -34,7 +34,10 @@ while IFS= read -r -d '' file; do
 done < <(git ls-files -z --cached --others --exclude-standard -- '*.c' '*.cpp' '*.h')
 
 if [ "$mode" = check ]; then
-  printf '%s\0' "${files[@]}" | xargs -0 "$tool" --style=file --dry-run -Werror
+  if ! printf '%s\0' "${files[@]}" | xargs -0 "$tool" --style=file --dry-run -Werror; then
+    echo "format: the files named above differ from .clang-format; make format rewrites them" >&2
+    exit 1
+  fi
   echo "format: ${#files[@]} files follow .clang-format"
 else
   printf '%s\0' "${files[@]}" | xargs -0 "$tool" --style=file -i

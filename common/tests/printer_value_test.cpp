@@ -51,6 +51,7 @@ TEST(PrinterValueTest, AnswerFitsOnlyWithExactlyTheSizeAsBinary) {
     DWORD status, type, needed;
     bool fits;
   };
+  // clang-format off
   const Case cases[] = {
       {"four binary bytes", ERROR_MORE_DATA, REG_BINARY, 4, true},
       {"eight binary bytes", ERROR_MORE_DATA, REG_BINARY, 8, false},
@@ -59,6 +60,7 @@ TEST(PrinterValueTest, AnswerFitsOnlyWithExactlyTheSizeAsBinary) {
       {"an empty value", ERROR_SUCCESS, REG_BINARY, 0, false},
       {"no value", ERROR_FILE_NOT_FOUND, REG_NONE, 0, false},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(PrinterValueAnswerFits(&flags, c.status, c.type, c.needed), c.fits) << c.what;
 }
 

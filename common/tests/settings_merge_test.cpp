@@ -36,6 +36,7 @@ struct SpoolerForm {
   DWORD flags;
   SIZEL size;
 };
+// clang-format off
 const SpoolerForm kSpoolerForms[] = {
     {u"User 60x40", FORM_USER, {60000, 40000}},
     {u"User too wide", FORM_USER, {105919, 50000}},
@@ -43,6 +44,7 @@ const SpoolerForm kSpoolerForms[] = {
     {u"User 2in x 1in", FORM_USER, {50800, 25400}},
     {u"Printer form", FORM_PRINTER, {60000, 40000}},
 };
+// clang-format on
 constexpr int kUser60x40 = 4;  // list index: after the model's four forms
 constexpr int kUser2x1 = 5;
 constexpr int kListed = 6;

@@ -47,10 +47,12 @@ TEST_F(EngineDcTest, DeviceCapabilitiesAreWhatTheDriverReported) {
   HDC hdc = Open();
   ASSERT_NE(hdc, nullptr);
   // The test driver's device: 37 x 23 pixels at 96 dpi, 5 and 7 pixels from the paper's corner.
+  // clang-format off
   const std::pair<int, int> expected[] = {{HORZRES, 37},        {VERTRES, 23},        {LOGPIXELSX, 96},     {LOGPIXELSY, 96},
                                           {PHYSICALWIDTH, 47},  {PHYSICALHEIGHT, 37}, {PHYSICALOFFSETX, 5}, {PHYSICALOFFSETY, 7},
                                           {TECHNOLOGY, DT_RASPRINTER}, {BITSPIXEL, 24}, {PLANES, 1},          {DRIVERVERSION, 0x500},
                                           {NUMCOLORS, 4},       {ASPECTX, 96},        {ASPECTXY, 135},      {1000, 0}};
+  // clang-format on
   for (auto [index, value] : expected) EXPECT_EQ(GetDeviceCaps(hdc, index), value) << "index " << index;
   ASSERT_TRUE(DeleteDC(hdc));
   SetLastError(0);

@@ -9,6 +9,7 @@
 #  include <windows.h>
 #  include <commctrl.h>
 #else
+/* clang-format off */
 
 /* Window styles. */
 #define WS_OVERLAPPED 0x00000000L
@@ -279,5 +280,6 @@
 #  define UPDOWN_CLASS "msctls_updown32"
 #endif
 
+/* clang-format on */
 #endif
 #endif
