@@ -56,7 +56,13 @@ class InterfaceDriverRoad : public kelo::testing::PrintRoadTest {
 
   void SetUp() override {
     PrintRoadTest::SetUp();
-    // The settings files apply to every merge of the machine: none at the start.
+    // The settings files apply to every merge of the machine: none at the start, in a c:\temp
+    // that is there from the start (the language monitor makes it once the spooler runs).
+    std::filesystem::create_directories(HostPath("c:\\temp"));
+    SettingsFilesRemove();
+  }
+
+  void SettingsFilesRemove() {
     std::filesystem::remove(HostPath("c:\\temp\\kelocfgv1.g"));
     std::filesystem::remove(HostPath("c:\\temp\\kelocfgv2.g"));
   }
@@ -175,6 +181,8 @@ TEST_F(InterfaceDriverRoad, KeloPrintStartsFromThePrintersRecordAndSendsTheDrive
   std::vector<BYTE> record(1008);
   auto* devMode = reinterpret_cast<DEVMODEW*>(record.data());
   ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), devMode, nullptr, DM_OUT_BUFFER), IDOK);
+  // That merge saved the defaults in the settings files; the printer's record is to be saved instead.
+  SettingsFilesRemove();
   devMode->dmMediaType = 9;
   devMode->dmPrintQuality = -3;
   devMode->dmCopies = 5;
