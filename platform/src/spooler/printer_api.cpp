@@ -116,8 +116,8 @@ DWORD RequestDevModeCheck(HANDLE handle, const PrinterHandleObject& object, cons
   return DevModeCheckByDriver(handle, object.name, *copy, checked);
 }
 
-// Changes a level-2 request makes: the printer's own record when one is given, and the
-// settings a printer keeps. The name and the driver stay; another port is taken as given.
+// What a level-2 request changes of the settings a printer keeps (its record aside). The
+// name and the driver stay; another port is taken as given.
 DWORD PrinterInfoApply(const PRINTER_INFO_2W& info, PrinterRecord& printer) {
   if (info.pPrinterName && !Utf16EqualsIgnoringCase(info.pPrinterName, printer.name)) return ERROR_NOT_SUPPORTED;
   if (info.pDriverName && *info.pDriverName && !Utf16EqualsIgnoringCase(info.pDriverName, printer.driver)) return ERROR_NOT_SUPPORTED;
