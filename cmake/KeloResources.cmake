@@ -5,9 +5,10 @@
 #     platform stand-in reads it. DEPENDS lists the files the script names (bitmaps, icons).
 #   kelo_add_resource_module(NAME file.rc [OUTPUT_DIRECTORY dir] [DEPENDS files...])
 #     a module of resources only (NAME.dll / NAME.so), loaded as a data file.
-#   kelo_check_same_resources(NAME file.rc [DEPENDS files...])   (Windows build only)
+#   kelo_check_same_resources(NAME file.rc [NO_DIALOGS] [DEPENDS files...])   (Windows build only)
 #     after NAME is linked, checks that the resources read back out of NAME.dll are those the
-#     Linux build compiles file.rc into (cmake/KeloSameResources.cmake).
+#     Linux build compiles file.rc into (cmake/KeloSameResources.cmake); the script must hold a
+#     dialog unless NO_DIALOGS says it has none.
 # Scripts include "win32/resource_ids.h" for the numbers they use.
 if(WIN32)
   enable_language(RC)
@@ -74,7 +75,7 @@ function(kelo_add_resource_module name rc)
 endfunction()
 
 function(kelo_check_same_resources name rc)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_DIALOGS" "" "DEPENDS" ${ARGN})
   get_filename_component(rc_path ${rc} ABSOLUTE)
   get_filename_component(rc_name ${rc_path} NAME_WE)
   set(inputs "")
@@ -88,7 +89,8 @@ function(kelo_check_same_resources name rc)
   kelo_compile_res(${script_res} ${rc_path} ${inputs})
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${KELO_WINDRES} --input-format=coff --output-format=res -i $<TARGET_FILE:${name}> -o ${module_res}
-    COMMAND ${CMAKE_COMMAND} -D MODULE_RES=${module_res} -D SCRIPT_RES=${script_res} -P ${KELO_SAME_RESOURCES_SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -D MODULE_RES=${module_res} -D SCRIPT_RES=${script_res} -D NO_DIALOGS=${ARG_NO_DIALOGS}
+            -P ${KELO_SAME_RESOURCES_SCRIPT}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${name} ${script_res} ${KELO_SAME_RESOURCES_SCRIPT}
     COMMENT "Checking that ${name} holds the resources the Linux build compiles ${rc_name}.rc into"

@@ -2,7 +2,8 @@
 # Fails unless the two compiled resource files hold the same resources, byte for byte: the
 # resources read back out of a Windows module (MODULE_RES) and those its script compiles to
 # on Linux (SCRIPT_RES). Memory flags are left out: a Windows module does not keep them.
-# Both files must hold at least one dialog, so that the check covers dialogs.
+# Both files must hold at least one dialog, so that the check covers dialogs, unless
+# NO_DIALOGS is set for a module whose script has none.
 
 # The little-endian number of `bytes` bytes at byte `offset` of the hex text.
 function(res_number hex offset bytes out)
@@ -62,7 +63,7 @@ endfunction()
 
 res_without_flags(${MODULE_RES} module module_dialogs)
 res_without_flags(${SCRIPT_RES} script script_dialogs)
-if(script_dialogs EQUAL 0)
+if(script_dialogs EQUAL 0 AND NOT NO_DIALOGS)
   message(FATAL_ERROR "${SCRIPT_RES} holds no dialog to compare")
 endif()
 if(NOT module STREQUAL script)

@@ -1,15 +1,13 @@
 #include "sheet_setup.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 DlgSheetData* SheetDataCreate(PrinterContext* context, LPWSTR printerName) {
-  DlgSheetData* data = static_cast<DlgSheetData*>(malloc(sizeof(DlgSheetData)));
+  DlgSheetData* data = static_cast<DlgSheetData*>(calloc(1, sizeof(DlgSheetData)));
   if (data == NULL) {
     DestroyPrinterContext(context);
     return NULL;
   }
-  memset(data, 0, DLG_SHEET_DATA_CLEARED);
   data->hPrinter = context->hPrinter;
   data->BuiltinForms = &context->model->forms;
   data->MaxPaperSize = &context->model->maxWidth;

@@ -5,9 +5,9 @@
 #include "context/printer_context.h"
 #include "sheet/dlg_sheet_data.h"
 
-// A block for `context` (which it then owns): every member up to the printer name zeroed,
-// the printer, the model's forms and maximum paper size, and the printer name filled in.
-// The caller sets the records. NULL when memory runs out (the context is then destroyed).
+// A zero-filled block for `context` (which it then owns) with the printer, the model's forms
+// and maximum paper size, and the printer name filled in; the caller sets the records. NULL
+// when memory runs out (the context is then destroyed).
 DlgSheetData* SheetDataCreate(PrinterContext* context, LPWSTR printerName);
 
 // Destroys the block's context and frees the block.

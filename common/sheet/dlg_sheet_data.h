@@ -100,9 +100,6 @@ typedef struct _DlgSheetData {
   DocumentSettings Scratch;
 } DlgSheetData;
 
-// The part the host zeroes at set-up: everything up to and including the printer name.
-#define DLG_SHEET_DATA_CLEARED offsetof(DlgSheetData, Scratch)
-
 static_assert(sizeof(LabelPageState) == 152 && offsetof(LabelPageState, Margin) == 24);
 static_assert(offsetof(LabelPageState, PageGapDlg) == 72 && offsetof(LabelPageState, CurSelForm) == 104);
 static_assert(offsetof(LabelPageState, Applied) == 128 && offsetof(LabelPageState, FormCount) == 144);
