@@ -329,6 +329,23 @@ TEST_F(DriverUiTest, ADocumentCarriesTheRecordItsHandleWasOpenedWith) {
   const DEVMODEW* carried = reinterpret_cast<const JOB_INFO_2W*>(info.data())->pDevMode;
   ASSERT_NE(carried, nullptr);
   EXPECT_EQ(std::memcmp(carried, &record, sizeof record), 0);
+
+  // The list of jobs at level 2 carries it too, after a job of the printer's own record.
+  const DWORD second = JobSubmit(printer_, "more data");
+  ASSERT_NE(second, 0u);
+  DWORD count = 0;
+  EnumJobsW(handle, 0, 10, 2, nullptr, 0, &needed, &count);
+  std::vector<BYTE> list(needed);
+  ASSERT_TRUE(EnumJobsW(handle, 0, 10, 2, list.data(), needed, &needed, &count)) << GetLastError();
+  ASSERT_EQ(count, 2u);
+  const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(list.data());
+  EXPECT_EQ(jobs[0].JobId, job);
+  ASSERT_NE(jobs[0].pDevMode, nullptr);
+  EXPECT_EQ(jobs[0].pDevMode->dmCopies, 4);
+  EXPECT_EQ(jobs[1].JobId, second);
+  ASSERT_NE(jobs[1].pDevMode, nullptr);
+  EXPECT_EQ(jobs[1].pDevMode->dmCopies, 1) << "the driver's default record of the printer";
+  EXPECT_EQ(jobs[1].Position, 2u);
   ClosePrinter(handle);
 }
 

@@ -399,6 +399,7 @@ KELO_IMPORT BOOL WINAPI AddFormA(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 KELO_IMPORT BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
 KELO_IMPORT BOOL WINAPI DeleteFormA(HANDLE hPrinter, LPSTR pFormName);
 
+// GetJobW and EnumJobsW give levels 1 and 2; level 2 adds the job's settings record and driver.
 KELO_IMPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 // With Level 1 the record's status text, settable status bits, priority and page counts are
 // applied first; then Command, when not 0, is carried out.
