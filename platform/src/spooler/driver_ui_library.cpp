@@ -43,6 +43,7 @@ DriverUiLibrary::DriverUiLibrary(HMODULE module) : module_(module) {
   convertDevMode = ExportFind<PFN_DrvConvertDevMode>(module, "DrvConvertDevMode");
   devQueryPrintEx = ExportFind<PFN_DevQueryPrintEx>(module, "DevQueryPrintEx");
   printerProperties = ExportFind<PFN_PrinterProperties>(module, "PrinterProperties");
+  printerEvent = ExportFind<PFN_DrvPrinterEvent>(module, "DrvPrinterEvent");
   SetLastError(ERROR_SUCCESS);
 }
 

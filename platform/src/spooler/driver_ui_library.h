@@ -26,6 +26,7 @@ class DriverUiLibrary {
   PFN_DrvConvertDevMode convertDevMode = nullptr;
   PFN_DevQueryPrintEx devQueryPrintEx = nullptr;
   PFN_PrinterProperties printerProperties = nullptr;
+  PFN_DrvPrinterEvent printerEvent = nullptr;
 
  private:
   explicit DriverUiLibrary(HMODULE module);

@@ -375,7 +375,6 @@ KELO_IMPORT HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter
   PrinterRecord printer;
   if (DWORD error = PrinterFromRequest(info, printer); error != ERROR_SUCCESS) return SpoolFailHandle(error);
 
-  std::u16string configFile;
   {
     SpoolerLock lock(SpoolerLock::Mode::kExclusive);
     if (!lock.held()) return SpoolFailHandle(ERROR_GEN_FAILURE);
@@ -388,13 +387,12 @@ KELO_IMPORT HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter
       if (!key || !tree.CreateSubkey(*key, kPrinterDataSubkey)) return ERROR_INVALID_PRINTER_NAME;
       PrinterWrite(tree, *key, printer);
       printer.keyId = key->id;
-      configFile = driver->configFile;
       return ERROR_SUCCESS;
     });
     if (error != ERROR_SUCCESS) return SpoolFailHandle(error);
   }
   HANDLE handle = HandleInsert(PrinterHandleKind::kPrinter, PRINTER_ALL_ACCESS, printer.name, printer.keyId);
-  PrinterEventInitialize(printer.name, configFile);
+  PrinterEventInitialize(printer.name);
   PrinterDefaultsEstablish(handle, printer);
   SetLastError(ERROR_SUCCESS);
   return handle;
