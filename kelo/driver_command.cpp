@@ -15,15 +15,17 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kAddUsage[] = R"(usage: kelo driver add --name NAME --driver-file FILE [--config-file FILE] --data-file FILE
+constexpr char kAddUsage[] = R"(usage: kelo driver add --name NAME --driver-file FILE --config-file FILE --data-file FILE
                        [--dependent-file FILE]... [--monitor NAME --monitor-library FILE]
                        [--environment ENV]
 
 Installs a version-3 printer driver on the machine under $KELO_ROOT. The files are host
 files; they are copied into the spooler's driver directory (C:\Windows\System32\spool\
 drivers\x64\3) and a library (x.so) is registered under its Windows name (x.dll).
---config-file is the printer interface library; a driver without one names its graphics
-library there too (the spooler requires a configuration file and finds no DrvPrinterEvent).
+--config-file is the printer interface library (keloui.so), which the spooler and every
+program load for the printer's settings, capabilities and pages, and which initialises each
+new printer; a driver without one may name its graphics library there (kelo print then
+makes its settings itself).
 --dependent-file, as often as needed, adds a further file of the driver (a colour profile, ...)
 copied there the same way.
 --monitor names the driver's language monitor; its library goes to C:\Windows\System32
@@ -73,7 +75,7 @@ int AddMain(Args allArgs) {
   std::string error;
   if (!OptionsParse(args, kAddOptions, false, &options, &error)) return Usage(error);
   if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
-  for (const char* required : {"name", "driver-file", "data-file"}) {
+  for (const char* required : {"name", "driver-file", "config-file", "data-file"}) {
     if (!options.Has(required)) return Usage(std::string("missing --") + required);
   }
   if (options.Has("monitor") != options.Has("monitor-library")) return Usage("--monitor and --monitor-library go together");
@@ -100,7 +102,6 @@ int AddMain(Args allArgs) {
     if (name.empty()) return Failure(error);
     files[i] = WideFromUtf8(name);
   }
-  if (files[1].empty()) files[1] = files[0];
   std::u16string dependents;  // a list of names, each ending in NUL, then one more NUL
   for (std::string_view file : dependentFiles) {
     const std::string name = installed.Install(file, versionFolder, &error);
@@ -147,7 +148,7 @@ constexpr Action kActions[] = {{"add", kAddUsage, AddMain}};
 
 }  // namespace
 
-extern const char kDriverUsage[] = R"(usage: kelo driver add --name NAME --driver-file FILE [--config-file FILE] --data-file FILE
+extern const char kDriverUsage[] = R"(usage: kelo driver add --name NAME --driver-file FILE --config-file FILE --data-file FILE
                        [--dependent-file FILE]... [--monitor NAME --monitor-library FILE]
                        [--environment ENV]
 

@@ -14,9 +14,10 @@ namespace {
 constexpr char kListUsage[] = R"(usage: kelo job list [PRINTER]
 
 One line per job, in queue order, of PRINTER or of every printer: id, printer, state,
-pages printed/total, document, and the status text the spooler or the monitor gave it.
-States: spooling, queued, printing, sent (waiting for the last page to come out), printed,
-held (given up on), with error, paused and deleting added.
+pages printed/total, document, and the status text the spooler, the monitor or the driver
+gave it. States: spooling, queued, printing, sent (waiting for the last page to come out),
+printed, held (given up on, or refused by the driver's paper check), with error, paused and
+deleting added.
 )";
 
 constexpr char kCancelUsage[] = R"(usage: kelo job cancel ID
@@ -27,8 +28,9 @@ which the language monitor watches, and goes when the port lets go.
 
 constexpr char kResumeUsage[] = R"(usage: kelo job resume ID
 
-Gives a held job (one the printer failed too often) another try, going on after the pages
-printed; a paused job goes on.
+Gives a held job (one the printer failed too often, or one the driver's paper check refused
+with its message, after the paper is changed) another try, going on after the pages printed;
+a paused job goes on.
 )";
 
 std::vector<std::u16string> PrinterNames() {
@@ -143,13 +145,14 @@ extern const char kJobUsage[] = R"(usage: kelo job list [PRINTER]
        kelo job resume ID
 
   list     one line per job, in queue order: id, printer, state, pages printed/total,
-           document, and the status text the spooler or the monitor gave it.
+           document, and the status text the spooler, the monitor or the driver gave it.
            States: spooling, queued, printing, sent (waiting for the last page to come
-           out), printed, held (given up on), with error, paused and deleting added.
+           out), printed, held (given up on, or refused by the driver's paper check),
+           with error, paused and deleting added.
   cancel   cancels the job: a queued job goes at once; one being printed carries the
            deleting bit, which the language monitor watches, and goes when the port lets go.
-  resume   gives a held job (one the printer failed too often) another try, going on
-           after the pages printed; a paused job goes on.
+  resume   gives a held job (one the printer failed too often, or refused by the paper
+           check) another try, going on after the pages printed; a paused job goes on.
 
 `kelo job ACTION --help` tells about one action.
 )";

@@ -10,6 +10,7 @@
 #include "kelo_platform.h"
 #include "picture_place.h"
 #include "png_picture.h"
+#include "print_driver_record.h"
 #include "print_profile_check.h"
 #include "print_request.h"
 #include "print_settings.h"
@@ -102,11 +103,15 @@ extern const char kPrintUsage[] = R"help(usage: kelo print [OPTIONS] FILE.png...
 
 Prints each PNG picture as one page (label) on a printer of the render driver keloprn,
 through the machine's spooler service (kelo spooler). Pictures of any PNG kind are
-printed as 24-bit colour; transparent parts are white.
+printed as 24-bit colour; transparent parts are white. The job's settings record comes from
+the printer's interface driver (DocumentPropertiesW): the printer's default settings,
+merged by the driver; the options below change only the fields they name, and the driver
+merges the record again before it is sent. A driver without an interface library gets a
+record made from the printer model's defaults instead.
 
   --printer NAME          the printer; default: the only printer of the render driver
   --form NAME             the label form, by its name in the printer's form list, e.g.
-                          "Label 4(in)x6(in)"; default: the printer model's default form
+                          "Label 4(in)x6(in)"; default: the printer's (see `kelo printer caps`)
   --copies N              copies of every page (dmCopies)
   --actual-size           the picture at its own size, 300 pixels an inch, from the top-left
                           corner of the printable area; default: scaled to fit it, centred
@@ -150,12 +155,25 @@ int PrintMain(Args args) {
   }
   RenderPrinter printer;
   if (!RenderPrinterFind(request.printer, &printer, &error)) return Failure(error);
-  DocumentSettings settings;
-  if (!PrintSettingsBuild(printer, request, &settings, &error)) return Failure(error);
-  std::vector<SettingsOverride> overrides;
-  if (!PrintOverridesFind(printer, request, settings, &overrides, &error)) return Failure(error);
-  if (!overrides.empty()) std::fprintf(stderr, "kelo print: %s", PrintOverridesText(overrides).c_str());
   const bool filesBefore = SettingsFilesApply();
+  DocumentSettings record;
+  const DriverRecordResult read = DriverRecordRead(printer, &record, &error);
+  if (read == DriverRecordResult::kFailed) return Failure(error);
+  const bool fromDriver = read == DriverRecordResult::kRead;
+  if (fromDriver && !filesBefore) SettingsFilesForget();
+  if (!fromDriver) {
+    std::fprintf(stderr, "kelo print: the driver of %s has no printer interface library (DrvDocumentPropertySheets); the settings "
+                         "are made from the printer model's defaults instead\n",
+                 Utf8FromWide(printer.name.c_str()).c_str());
+  }
+  if (!(fromDriver ? PrintOptionsApply(printer, request, &record, &error) : PrintSettingsBuild(printer, request, &record, &error))) {
+    return Failure(error);
+  }
+  std::vector<SettingsOverride> overrides;
+  if (!PrintOverridesFind(printer, request, record, &overrides, &error)) return Failure(error);
+  if (!overrides.empty()) std::fprintf(stderr, "kelo print: %s", PrintOverridesText(overrides).c_str());
+  DocumentSettings settings = record;
+  if (fromDriver && !DriverRecordMerge(printer, record, &settings, &error)) return Failure(error);
   const int result = DocumentPrint(printer, settings, request);
   if (!filesBefore && SettingsFilesApply()) {
     std::fprintf(stderr,

@@ -87,16 +87,13 @@ bool PrintFormSelect(const FormList& forms, const std::string& name, DocumentSet
   return false;
 }
 
-bool PrintSettingsBuild(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error) {
+bool PrintOptionsApply(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error) {
   ModelRecord* model = ModelRecordLoad(printer.dataFile.c_str());
   if (!model) {
     *error = "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " +
              std::to_string(GetLastError()) + ")";
     return false;
   }
-  // The record's device name holds at most 31 units; a longer driver name leaves it empty.
-  const std::u16string name = printer.driverName.size() < CCHDEVICENAME ? printer.driverName : std::u16string();
-  DefaultSettingsForModel(model, name.empty() ? nullptr : name.c_str(), settings, nullptr);
   bool applied = PrintSettingsApply(request, model->maxCopies, settings, error);
   if (applied && !request.form.empty()) {
     std::u16string printerName = printer.name;
@@ -111,6 +108,20 @@ bool PrintSettingsBuild(const RenderPrinter& printer, const PrintRequest& reques
   }
   ModelRecordFree(model);
   return applied;
+}
+
+bool PrintSettingsBuild(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error) {
+  ModelRecord* model = ModelRecordLoad(printer.dataFile.c_str());
+  if (!model) {
+    *error = "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " +
+             std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  // The record's device name holds at most 31 units; a longer driver name leaves it empty.
+  const std::u16string name = printer.driverName.size() < CCHDEVICENAME ? printer.driverName : std::u16string();
+  DefaultSettingsForModel(model, name.empty() ? nullptr : name.c_str(), settings, nullptr);
+  ModelRecordFree(model);
+  return PrintOptionsApply(printer, request, settings, error);
 }
 
 }  // namespace kelo::cli

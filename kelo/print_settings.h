@@ -1,6 +1,7 @@
-// The document settings record `kelo print` hands to CreateDCW: the printer model's
-// defaults, built by the system's own settings code from the driver's data file, with the
-// user's options set over them. The render driver merges it again (with the settings files).
+// The user's options in a document settings record, and the record `kelo print` makes itself
+// for a driver without an interface library: the printer model's defaults, built by the
+// system's own settings code from the driver's data file, with the options set over them.
+// The render driver merges every record again (with the settings files).
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ namespace kelo::cli {
 // options; false with `error` when the model cannot be loaded or an option does not fit it.
 // A form is looked up in the printer's form list, as the driver will look it up.
 bool PrintSettingsBuild(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error);
+
+// The request's options set over `settings`, a record of the printer's driver: only the
+// fields the options name change. False with `error` as PrintSettingsBuild.
+bool PrintOptionsApply(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error);
 
 // Selects the form `name` of the list (names compared exactly, as the driver does) by its
 // paper code, name and size; false with `error` naming the forms there are.

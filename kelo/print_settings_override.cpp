@@ -67,6 +67,11 @@ bool SettingsFilesApply() {
   return true;
 }
 
+void SettingsFilesForget() {
+  DeleteFileA(SETTINGS_FILE_EXT_PATH);
+  DeleteFileA(SETTINGS_FILE_PUBLIC_PATH);
+}
+
 bool PrintOverridesFind(const RenderPrinter& printer, const PrintRequest& request, const DocumentSettings& settings,
                         std::vector<SettingsOverride>* overrides, std::string* error) {
   overrides->clear();

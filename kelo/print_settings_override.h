@@ -22,6 +22,10 @@ struct SettingsOverride {
 // the merge applies the files; without it, the merge instead writes both from the job's record.
 bool SettingsFilesApply();
 
+// Removes the settings files that a merge of the printer's own record wrote while looking up
+// the record to start from: they hold no job's settings, and the job's own merge is to save its own.
+void SettingsFilesForget();
+
 // The request's options that the job's record loses to the settings files, found by passing
 // `settings` through the driver's own merge for the printer's model. Empty when the files
 // are not there. False with `error` when the model cannot be loaded.

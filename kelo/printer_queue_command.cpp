@@ -5,6 +5,7 @@
 
 #include "command_dispatch.h"
 #include "options.h"
+#include "printer_actions.h"
 #include "spool_name_rules.h"
 #include "subcommand.h"
 #include "wide_text.h"
@@ -12,12 +13,16 @@
 namespace kelo::cli {
 namespace {
 
-constexpr char kAddUsage[] = R"(usage: kelo printer add NAME --driver DRIVER --port PORT [--keep-printed]
+constexpr char kAddUsage[] = R"(usage: kelo printer add NAME --driver DRIVER --port PORT [--keep-printed] [--check-paper]
 
 Adds a printer of an installed driver (see `kelo driver add`) on a port such as USB001; the
-driver's configuration library initialises it. --keep-printed keeps printed jobs in the
-queue, marked printed, until they are cancelled. A printer name has 1 to 220 characters,
-none of them a control character (tab, line end), a backslash or a comma.
+driver's printer interface library initialises it (DrvPrinterEvent): it registers the
+model's forms and stores the printer data value "Model", and gives the printer its default
+settings record. --keep-printed keeps printed jobs in the queue, marked printed, until they
+are cancelled. --check-paper has the spooler ask the driver before each job whether the job
+can print on the paper loaded (`kelo printer set --installed-form`); a job that cannot is
+held with the driver's message until `kelo job resume ID`. A printer name has 1 to 220
+characters, none of them a control character (tab, line end), a backslash or a comma.
 )";
 
 constexpr char kListUsage[] = R"(usage: kelo printer list
@@ -30,7 +35,7 @@ constexpr char kRemoveUsage[] = R"(usage: kelo printer remove NAME
 Deletes the printer and its jobs.
 )";
 
-constexpr KnownOption kAddOptions[] = {{"driver", true}, {"port", true}, {"keep-printed", false}};
+constexpr KnownOption kAddOptions[] = {{"driver", true}, {"port", true}, {"keep-printed", false}, {"check-paper", false}};
 
 int Failure(const std::string& what, DWORD error) {
   std::fprintf(stderr, "kelo printer: %s: %s\n", what.c_str(), SpoolErrorText(error).c_str());
@@ -56,7 +61,8 @@ int AddMain(Args args) {
   info.pPrinterName = name.data();
   info.pDriverName = driver.data();
   info.pPortName = port.data();
-  info.Attributes = options.Has("keep-printed") ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0;
+  info.Attributes = (options.Has("keep-printed") ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0) |
+                    (options.Has("check-paper") ? PRINTER_ATTRIBUTE_ENABLE_DEVQ : 0);
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!printer) return Failure("cannot add " + NameShown(options.words[0]), GetLastError());
   ClosePrinter(printer);
@@ -95,27 +101,36 @@ int RemoveMain(Args args) {
   return deleted ? kExitOk : Failure("cannot remove " + std::string(nameText), error);
 }
 
-constexpr Action kActions[] = {
+const Action kActions[] = {
     {"add", kAddUsage, AddMain},
     {"list", kListUsage, ListMain},
     {"remove", kRemoveUsage, RemoveMain},
+    {"set", kPrinterSetUsage, PrinterSetMain},
+    {"caps", kPrinterCapsUsage, PrinterCapsMain},
 };
 
 }  // namespace
 
-extern const char kPrinterUsage[] = R"(usage: kelo printer add NAME --driver DRIVER --port PORT [--keep-printed]
+extern const char kPrinterUsage[] = R"(usage: kelo printer add NAME --driver DRIVER --port PORT [--keep-printed] [--check-paper]
        kelo printer list
        kelo printer remove NAME
+       kelo printer set NAME [--installed-form FORM] [--check-paper on|off]
+       kelo printer caps [--printer NAME] [--json]
 
 Manages the printers (print queues) of the machine under $KELO_ROOT.
 
   add      adds a printer of an installed driver (see `kelo driver add`) on a port such as
-           USB001; the driver's configuration library initialises it. --keep-printed keeps
-           printed jobs in the queue, marked printed, until they are cancelled. A printer
-           name has 1 to 220 characters, none of them a control character (tab, line end),
-           a backslash or a comma.
+           USB001; the driver's printer interface library initialises it (forms, "Model",
+           default settings). --keep-printed keeps printed jobs in the queue, marked
+           printed, until they are cancelled. --check-paper has the spooler ask the driver
+           before each job whether it fits the paper loaded. A printer name has 1 to 220
+           characters, none of them a control character (tab, line end), a backslash or a
+           comma.
   list     one line per printer: name, driver, port, jobs, status word (hex).
   remove   deletes the printer and its jobs.
+  set      the paper loaded (--installed-form) and the paper check (--check-paper).
+  caps     what the driver answers to DeviceCapabilities: forms with their sizes,
+           resolutions, copies, colour, media types, bins, personality (--json for programs).
 
 `kelo printer ACTION --help` tells about one action.
 )";

@@ -19,7 +19,7 @@ mkdir -p "$work"
 export KELO_ROOT="$work/machine"
 trap 'rm -rf "$work"' EXIT
 
-driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --data-file "$bin/rzt300.dat")
+driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --config-file "$bin/keloprn.so" --data-file "$bin/rzt300.dat")
 for profile in "$bin"/profiles/*; do [ -e "$profile" ] && driver_args+=(--dependent-file "$profile"); done
 "$bin/kelo" driver add "${driver_args[@]}" >/dev/null
 "$bin/kelo" printer add RZ-T300 --driver RZ-T300 --port USB001 >/dev/null

@@ -69,7 +69,10 @@ done
 step "driver RZ-T300 (keloprn, rzt300.dat, profiles, language monitor \"RZT300 Mon\")"
 profiles=("$bin"/profiles/*)
 [ -e "${profiles[0]}" ] || fail "no colour profiles in $bin/profiles"
-driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --data-file "$bin/rzt300.dat"
+# The printer interface driver keloui needs its property-sheet extension, which is not built
+# yet: the graphics library stands in as the configuration file, as a driver without an
+# interface library names it.
+driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --config-file "$bin/keloprn.so" --data-file "$bin/rzt300.dat"
   --monitor "RZT300 Mon" --monitor-library "$bin/kelomon.so")
 for profile in "${profiles[@]}"; do driver_args+=(--dependent-file "$profile"); done
 run "installing the driver" "$kelo" driver add "${driver_args[@]}"

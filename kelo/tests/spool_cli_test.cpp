@@ -81,6 +81,10 @@ TEST_F(SpoolCommands, DriverPrinterAndTheirListingAsAnAdministratorUsesThem) {
   EXPECT_EQ(Run({"printer", "list"}).out, "");
   EXPECT_EQ(Run({"printer", "remove", "Shop Label"}).exitCode, 1);
   EXPECT_EQ(Run({"driver", "add", "--name", "Half"}).exitCode, 2);
+  // The spooler needs the printer interface library: a driver without one is not installed.
+  const Result noInterface = Run({"driver", "add", "--name", "Half", "--driver-file", root() + "/testdrv.dll", "--data-file", root() + "/model.dat"});
+  EXPECT_EQ(noInterface.exitCode, 2);
+  EXPECT_NE(noInterface.err.find("missing --config-file"), std::string::npos) << noInterface.err;
 }
 
 // The files in a folder of the machine and their contents.
@@ -165,11 +169,56 @@ TEST_F(SpoolCommands, AFailedDriverAddTakesBackItsFilesAndItsMonitor) {
   // A replaced file that nobody used comes back too.
   std::filesystem::create_directories(driverFolder);
   std::ofstream(driverFolder + "/new.dat") << "left from before";
-  EXPECT_EQ(Run({"driver", "add", "--name", "New Driver", "--driver-file", root() + "/newdrv.dll", "--data-file", root() + "/new.dat",
-                 "--environment", "Windows NT x86"})
+  EXPECT_EQ(Run({"driver", "add", "--name", "New Driver", "--driver-file", root() + "/newdrv.dll", "--config-file", KELO_SPOOL_TEST_CONFIG,
+                 "--data-file", root() + "/new.dat", "--environment", "Windows NT x86"})
                 .exitCode,
             1);
   EXPECT_EQ(FolderFiles(driverFolder), (std::map<std::string, std::string>{{"new.dat", "left from before"}}));
+}
+
+TEST_F(SpoolCommands, CapsAndSetSayWhatTheyCannotDo) {
+  DriverInstall();
+  ASSERT_EQ(Run({"printer", "add", "Shop Label", "--driver", "Test Driver", "--port", "USB001"}).exitCode, 0);
+  // The test driver's configuration library has no DrvDeviceCapabilities.
+  const Result caps = Run({"printer", "caps"});
+  EXPECT_EQ(caps.exitCode, 1);
+  EXPECT_NE(caps.err.find("the driver of Shop Label does not answer DeviceCapabilities"), std::string::npos) << caps.err;
+  ASSERT_EQ(Run({"printer", "add", "Back Room", "--driver", "Test Driver", "--port", "USB002"}).exitCode, 0);
+  const Result several = Run({"printer", "caps", "--json"});
+  EXPECT_EQ(several.exitCode, 1);
+  EXPECT_NE(several.err.find("several printers; name one with --printer"), std::string::npos) << several.err;
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"printer", "set", "Shop Label"}, "kelo printer set: nothing to change; see 'kelo printer set --help'\n"},
+      {{"printer", "set", "--check-paper", "on"}, "kelo printer set: missing NAME; see 'kelo printer set --help'\n"},
+      {{"printer", "set", "Shop Label", "--check-paper", "yes"}, "kelo printer set: --check-paper takes on or off; see 'kelo printer set --help'\n"},
+  };
+  for (const Case& c : cases) {
+    const Result refused = Run(c.args);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, c.error);
+  }
+  // The paper check is an attribute of the printer, on and off again.
+  auto attributes = [&](std::u16string name = u"Shop Label") {
+    HANDLE printer = nullptr;
+    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    ClosePrinter(printer);
+    return reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->Attributes;
+  };
+  ASSERT_EQ(Run({"printer", "set", "Shop Label", "--check-paper", "on"}).exitCode, 0);
+  EXPECT_TRUE(attributes() & PRINTER_ATTRIBUTE_ENABLE_DEVQ);
+  ASSERT_EQ(Run({"printer", "set", "Shop Label", "--check-paper", "off"}).exitCode, 0);
+  EXPECT_FALSE(attributes() & PRINTER_ATTRIBUTE_ENABLE_DEVQ);
+  ASSERT_EQ(Run({"printer", "add", "Checked", "--driver", "Test Driver", "--port", "USB003", "--check-paper"}).exitCode, 0);
+  EXPECT_TRUE(attributes(u"Checked") & PRINTER_ATTRIBUTE_ENABLE_DEVQ);
 }
 
 TEST_F(SpoolCommands, NamesWindowsRefusesAreRefusedWithTheirReason) {
@@ -198,12 +247,13 @@ TEST_F(SpoolCommands, NamesWindowsRefusesAreRefusedWithTheirReason) {
   ASSERT_EQ(Run({"printer", "add", longest, "--driver", "Test Driver", "--port", "USB001"}).exitCode, 0);
   EXPECT_EQ(Run({"printer", "list"}).out, longest + "\tTest Driver\tUSB001\t0\t00000000\n");
 
-  const Result driver = Run({"driver", "add", "--name", "Tab\tDriver", "--driver-file", root() + "/testdrv.dll", "--data-file",
-                             root() + "/model.dat"});
+  const Result driver = Run({"driver", "add", "--name", "Tab\tDriver", "--driver-file", root() + "/testdrv.dll", "--config-file",
+                             KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat"});
   EXPECT_EQ(driver.exitCode, 2);
   EXPECT_NE(driver.err.find("\"Tab\\tDriver\" cannot name a driver: it holds a control character"), std::string::npos) << driver.err;
-  const Result monitor = Run({"driver", "add", "--name", "Fine", "--driver-file", root() + "/testdrv.dll", "--data-file",
-                              root() + "/model.dat", "--monitor", "Bad\\Mon", "--monitor-library", KELO_SPOOL_TEST_MONITOR});
+  const Result monitor = Run({"driver", "add", "--name", "Fine", "--driver-file", root() + "/testdrv.dll", "--config-file",
+                              KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat", "--monitor", "Bad\\Mon", "--monitor-library",
+                              KELO_SPOOL_TEST_MONITOR});
   EXPECT_EQ(monitor.exitCode, 2);
   EXPECT_NE(monitor.err.find("\"Bad\\Mon\" cannot name a monitor: it holds a backslash"), std::string::npos) << monitor.err;
 }

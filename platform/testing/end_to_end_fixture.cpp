@@ -34,13 +34,16 @@ int EndToEndTest::End(pid_t pid, int signal) {
   return KeloStop(pid, signal);
 }
 
-void EndToEndTest::QueueAdd(int port, bool keepPrinted) {
+void EndToEndTest::QueueAdd(int port, bool keepPrinted, const std::vector<std::string>& options) {
   if (!driverAdded_) {
-    std::ofstream(root() + "/keloprn.dll") << "render driver";
-    std::ofstream(root() + "/model.dat") << "model data";
-    const KeloResult added = Kelo({"driver", "add", "--name", "RZ-T300", "--driver-file", root() + "/keloprn.dll", "--config-file",
-                                   files_.configLibrary, "--data-file", root() + "/model.dat", "--monitor", "RZT300 Mon",
-                                   "--monitor-library", files_.monitorLibrary});
+    std::string render = files_.renderLibrary, data = files_.dataFile;
+    if (render.empty()) std::ofstream(render = root() + "/keloprn.dll") << "render driver";
+    if (data.empty()) std::ofstream(data = root() + "/model.dat") << "model data";
+    std::vector<std::string> args = {"driver",     "add",  "--name",       "RZ-T300",    "--driver-file",     render,
+                                     "--config-file", files_.configLibrary, "--data-file", data, "--monitor", "RZT300 Mon",
+                                     "--monitor-library", files_.monitorLibrary};
+    for (const auto& file : files_.dependentFiles) args.insert(args.end(), {"--dependent-file", file});
+    const KeloResult added = Kelo(args);
     ASSERT_EQ(added.exitCode, 0) << added.err;
     driverAdded_ = true;
   }
@@ -48,6 +51,7 @@ void EndToEndTest::QueueAdd(int port, bool keepPrinted) {
   std::snprintf(portName, sizeof portName, "USB%03d", port);
   std::vector<std::string> args = {"printer", "add", kPrinterName, "--driver", "RZ-T300", "--port", portName};
   if (keepPrinted) args.push_back("--keep-printed");
+  args.insert(args.end(), options.begin(), options.end());
   const KeloResult added = Kelo(args);
   ASSERT_EQ(added.exitCode, 0) << added.err;
 }

@@ -22,6 +22,12 @@ struct EndToEndFiles {
   std::string keloProgram;
   std::string monitorLibrary;  // kelomon
   std::string configLibrary;   // a printer interface driver the spooler accepts
+  // A driver that renders: its graphics library and data file; empty for stand-in files
+  // that only carry names (jobs are then spooled by the test).
+  std::string renderLibrary;
+  std::string dataFile;
+  // Further files of the driver (the property-sheet extension the interface driver loads).
+  std::vector<std::string> dependentFiles;
 };
 
 class EndToEndTest : public MachineTest {
@@ -38,8 +44,9 @@ class EndToEndTest : public MachineTest {
   // Sends `signal` to a program Start started and waits for it to end; as KeloStop.
   int End(pid_t pid, int signal);
 
-  // The driver with kelomon as its language monitor, and the queue kPrinterName on USB00N.
-  void QueueAdd(int port, bool keepPrinted);
+  // The driver with kelomon as its language monitor, and the queue kPrinterName on USB00N,
+  // with further `kelo printer add` options.
+  void QueueAdd(int port, bool keepPrinted, const std::vector<std::string>& options = {});
   // `kelo sim` on USB port `port`, keeping what it prints in `outFolder`, with `options`;
   // waits until it answers its control channel.
   pid_t PrinterStart(int port, const std::string& outFolder, const std::vector<std::string>& options = {});

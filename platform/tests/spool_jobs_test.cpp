@@ -132,7 +132,7 @@ TEST_F(JobsTest, GetJobDescribesTheJobInTheCallersBuffer) {
 
   EXPECT_FALSE(GetJobW(printer_, second + 100, 1, buffer.data(), needed, &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  EXPECT_FALSE(GetJobW(printer_, second, 2, buffer.data(), needed, &needed));
+  EXPECT_FALSE(GetJobW(printer_, second, 3, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 }
 

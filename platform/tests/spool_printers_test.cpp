@@ -237,7 +237,8 @@ TEST_F(PrintersTest, SetPrinterSetsTheStatusWordForAdministratorsOnly) {
       {printer, 0, PRINTER_STATUS_PAUSED, PRINTER_CONTROL_SET_STATUS, ERROR_INVALID_PARAMETER},
       {printer, 0, 0, PRINTER_CONTROL_PAUSE, ERROR_NOT_SUPPORTED},
       {printer, 0, 0, 9, ERROR_INVALID_PRINTER_COMMAND},
-      {printer, 2, 0, 0, ERROR_INVALID_LEVEL},
+      {printer, 3, 0, 0, ERROR_INVALID_LEVEL},
+      {printer, 2, 0, 0, ERROR_INVALID_PARAMETER},  // a level-2 change needs its record
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(SetPrinterW(c.handle, c.level, reinterpret_cast<LPBYTE>(static_cast<ULONG_PTR>(c.status)), c.command));

@@ -168,6 +168,55 @@ TEST_F(ServiceTest, RestartsAreBoundedAndAGivenUpJobStaysVisible) {
   EXPECT_EQ(Output(held), "never gets through");
 }
 
+TEST_F(ServiceTest, APrinterThatChecksPaperHoldsAJobItsDriverRefusesUntilResumed) {
+  InstallInterfaceDriver();
+  HANDLE checked = PrinterAdd(u"Checked Printer", u"USB002", PRINTER_ATTRIBUTE_ENABLE_DEVQ | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS,
+                              kelo::testing::kInterfaceTestDriver);
+  ASSERT_NE(checked, nullptr) << GetLastError();
+  DWORD loaded = 2;
+  WCHAR loadedName[] = u"LoadedMedia";
+  ASSERT_EQ(SetPrinterDataW(checked, loadedName, REG_DWORD, reinterpret_cast<LPBYTE>(&loaded), sizeof loaded), static_cast<DWORD>(ERROR_SUCCESS));
+  // The job's record asks for media 4 (the test interface driver's record: DEVMODEW, 8 bytes).
+  struct {
+    DEVMODEW dm;
+    DWORD privatePart[2];
+  } record{};
+  record.dm.dmSize = sizeof(DEVMODEW);
+  record.dm.dmDriverExtra = sizeof record.privatePart;
+  record.dm.dmMediaType = 4;
+  std::u16string name = u"Checked Printer";
+  PRINTER_DEFAULTSW defaults = {nullptr, &record.dm, PRINTER_ACCESS_USE};
+  HANDLE handle = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &handle, &defaults));
+  ServiceStart();
+  const DWORD job = JobSubmit(handle, "on media 4");
+  auto statusOf = [&](DWORD id) {
+    auto info = JobGet(checked, id);
+    return info ? std::make_pair(JobInfo(*info).Status, std::u16string(JobInfo(*info).pStatus ? JobInfo(*info).pStatus : u""))
+                : std::make_pair(DWORD{0xFFFFFFFF}, std::u16string());
+  };
+  ASSERT_TRUE(WaitForCondition([&] { return statusOf(job).second == u"Media 4 is not loaded"; })) << statusOf(job).first;
+  EXPECT_TRUE(statusOf(job).first & JOB_STATUS_BLOCKED_DEVQ);
+  EXPECT_TRUE(statusOf(job).first & JOB_STATUS_ERROR);
+  EXPECT_FALSE(MonitorLogged(Line("start", job))) << "a refused job never reaches the port";
+
+  // A job that fits goes on past it; once the paper is changed, the held one prints when resumed.
+  record.dm.dmMediaType = 2;
+  HANDLE fitting = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &fitting, &defaults));
+  const DWORD fits = JobSubmit(fitting, "on media 2");
+  ClosePrinter(fitting);
+  ASSERT_TRUE(WaitForCondition([&] { return statusOf(fits).first == static_cast<DWORD>(JOB_STATUS_PRINTED); })) << statusOf(fits).first;
+  EXPECT_TRUE(statusOf(job).first & JOB_STATUS_BLOCKED_DEVQ);
+  loaded = 4;
+  ASSERT_EQ(SetPrinterDataW(checked, loadedName, REG_DWORD, reinterpret_cast<LPBYTE>(&loaded), sizeof loaded), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_TRUE(SetJobW(checked, job, 0, nullptr, JOB_CONTROL_RESUME));
+  EXPECT_TRUE(WaitForCondition([&] { return statusOf(job).first == static_cast<DWORD>(JOB_STATUS_PRINTED); })) << statusOf(job).first;
+  EXPECT_EQ(Output(job), "on media 4");
+  ClosePrinter(handle);
+  ClosePrinter(checked);
+}
+
 TEST_F(ServiceTest, AFailingStartDocPortLeavesTheJobRetryingInSight) {
   MonitorFlag("fail-start", true);
   ServiceStart();

@@ -181,6 +181,20 @@ typedef struct _PRINTER_INFO_2A {
   DWORD AveragePPM;
 } PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
 
+// Levels 8 and 9: the printer's global and the current user's default settings record.
+typedef struct _PRINTER_INFO_8W {
+  LPDEVMODEW pDevMode;
+} PRINTER_INFO_8W, *PPRINTER_INFO_8W, *LPPRINTER_INFO_8W;
+typedef struct _PRINTER_INFO_9W {
+  LPDEVMODEW pDevMode;
+} PRINTER_INFO_9W, *PPRINTER_INFO_9W, *LPPRINTER_INFO_9W;
+typedef struct _PRINTER_INFO_8A {
+  LPDEVMODEA pDevMode;
+} PRINTER_INFO_8A, *PPRINTER_INFO_8A, *LPPRINTER_INFO_8A;
+typedef struct _PRINTER_INFO_9A {
+  LPDEVMODEA pDevMode;
+} PRINTER_INFO_9A, *PPRINTER_INFO_9A, *LPPRINTER_INFO_9A;
+
 typedef struct _PRINTER_INFO_4W {
   LPWSTR pPrinterName;
   LPWSTR pServerName;
@@ -275,6 +289,32 @@ typedef struct _JOB_INFO_1W {
   SYSTEMTIME Submitted;
 } JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
 
+typedef struct _JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  LPDEVMODEW pDevMode;
+  LPWSTR pStatus;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+} JOB_INFO_2W, *PJOB_INFO_2W, *LPJOB_INFO_2W;
+
 typedef struct _DOC_INFO_1W {
   LPWSTR pDocName;
   LPWSTR pOutputFile;
@@ -306,6 +346,10 @@ static_assert(offsetof(FORM_INFO_1W, ImageableArea) == 24 && offsetof(FORM_INFO_
 static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, pStatus) == 48);
 static_assert(offsetof(JOB_INFO_1W, Status) == 56 && offsetof(JOB_INFO_1W, TotalPages) == 68);
 static_assert(offsetof(JOB_INFO_1W, PagesPrinted) == 72 && offsetof(JOB_INFO_1W, Submitted) == 76);
+static_assert(sizeof(PRINTER_INFO_8W) == 8 && sizeof(PRINTER_INFO_9W) == 8 && sizeof(PRINTER_INFO_8A) == 8);
+static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, pDevMode) == 80 && offsetof(JOB_INFO_2W, pStatus) == 88);
+static_assert(offsetof(JOB_INFO_2W, Status) == 104 && offsetof(JOB_INFO_2W, Submitted) == 132);
+static_assert(offsetof(JOB_INFO_2W, PagesPrinted) == 152);
 static_assert(sizeof(DOC_INFO_1W) == 24 && sizeof(DOC_INFO_1A) == 24);
 
 KELO_IMPORT BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
@@ -355,12 +399,32 @@ KELO_IMPORT BOOL WINAPI AddFormA(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 KELO_IMPORT BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
 KELO_IMPORT BOOL WINAPI DeleteFormA(HANDLE hPrinter, LPSTR pFormName);
 
+// GetJobW and EnumJobsW give levels 1 and 2; level 2 adds the job's settings record and driver.
 KELO_IMPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 // With Level 1 the record's status text, settable status bits, priority and page counts are
 // applied first; then Command, when not 0, is carried out.
 KELO_IMPORT BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 KELO_IMPORT BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                                   LPDWORD pcbNeeded, LPDWORD pcReturned);
+
+// The printer interface driver's answers, reached through the printer's installed driver
+// (its configuration file). DocumentProperties: fMode 0 asks for the record's size; with
+// DM_OUT_BUFFER the driver's merge of pDevModeInput (DM_IN_BUFFER) or of the printer's
+// default record goes to pDevModeOutput; DM_IN_PROMPT shows the driver's document pages;
+// DM_UPDATE keeps the result as the user's default record (level 9). IDOK, IDCANCEL (pages
+// cancelled) or a negative number on failure.
+KELO_IMPORT LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                            PDEVMODEW pDevModeInput, DWORD fMode);
+KELO_IMPORT LONG WINAPI DocumentPropertiesA(HWND hWnd, HANDLE hPrinter, LPSTR pDeviceName, PDEVMODEA pDevModeOutput,
+                                            PDEVMODEA pDevModeInput, DWORD fMode);
+// The document pages on pDevModeInput, the result in pDevModeOutput: 1 confirmed, 0 cancelled.
+KELO_IMPORT LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                                    PDEVMODEW pDevModeInput);
+// What the printer pDevice can do (DC_*); -1 when its driver cannot say.
+KELO_IMPORT int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput, const DEVMODEW* pDevMode);
+KELO_IMPORT int WINAPI DeviceCapabilitiesA(LPCSTR pDevice, LPCSTR pPort, WORD fwCapability, LPSTR pOutput, const DEVMODEA* pDevMode);
+// The printer's properties pages, through its driver; TRUE when the user confirmed them.
+KELO_IMPORT BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 KELO_IMPORT DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 KELO_IMPORT DWORD WINAPI StartDocPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
@@ -375,6 +439,8 @@ KELO_IMPORT BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 typedef PRINTER_DEFAULTSW PRINTER_DEFAULTS;
 typedef PRINTER_INFO_2W PRINTER_INFO_2;
 typedef PRINTER_INFO_4W PRINTER_INFO_4;
+typedef PRINTER_INFO_8W PRINTER_INFO_8;
+typedef PRINTER_INFO_9W PRINTER_INFO_9;
 typedef DRIVER_INFO_2W DRIVER_INFO_2;
 typedef DRIVER_INFO_3W DRIVER_INFO_3;
 typedef FORM_INFO_1W FORM_INFO_1;
@@ -393,10 +459,14 @@ typedef DOC_INFO_1W DOC_INFO_1;
 #  define AddForm AddFormW
 #  define DeleteForm DeleteFormW
 #  define StartDocPrinter StartDocPrinterW
+#  define DocumentProperties DocumentPropertiesW
+#  define DeviceCapabilities DeviceCapabilitiesW
 #else
 typedef PRINTER_DEFAULTSA PRINTER_DEFAULTS;
 typedef PRINTER_INFO_2A PRINTER_INFO_2;
 typedef PRINTER_INFO_4A PRINTER_INFO_4;
+typedef PRINTER_INFO_8A PRINTER_INFO_8;
+typedef PRINTER_INFO_9A PRINTER_INFO_9;
 typedef DRIVER_INFO_2A DRIVER_INFO_2;
 typedef DRIVER_INFO_3A DRIVER_INFO_3;
 typedef FORM_INFO_1A FORM_INFO_1;
@@ -415,6 +485,8 @@ typedef DOC_INFO_1A DOC_INFO_1;
 #  define AddForm AddFormA
 #  define DeleteForm DeleteFormA
 #  define StartDocPrinter StartDocPrinterA
+#  define DocumentProperties DocumentPropertiesA
+#  define DeviceCapabilities DeviceCapabilitiesA
 #endif
 // The stand-in has only the wide form of these; an 8-bit build must name the W call.
 #ifdef UNICODE
@@ -425,5 +497,7 @@ typedef DOC_INFO_1A DOC_INFO_1;
 #  define SetJob SetJobW
 #  define EnumJobs EnumJobsW
 typedef JOB_INFO_1W JOB_INFO_1;
+typedef JOB_INFO_2W JOB_INFO_2;
+#  define AdvancedDocumentProperties AdvancedDocumentPropertiesW
 typedef MONITOR_INFO_2W MONITOR_INFO_2;
 #endif

@@ -60,7 +60,8 @@ extern "C" {
 KELO_IMPORT HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
   if (!IsSpoolerDriverName(pwszDriver) || !pwszDevice || !*pwszDevice) return OpenFail(ERROR_INVALID_PARAMETER);
   std::u16string name = pwszDevice;
-  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
+  // The document's jobs carry the settings the context was made with.
+  PRINTER_DEFAULTSW defaults = {nullptr, const_cast<DEVMODEW*>(pdm), PRINTER_ACCESS_USE};
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.data(), &printer, &defaults)) return nullptr;
   HDC hdc = DeviceContextOpen(printer, pwszDevice, pdm);

@@ -33,6 +33,15 @@ void NameNarrow(const uint8_t* wide, size_t units, uint8_t* narrow) {
   std::memcpy(narrow, text.data(), keep);
 }
 
+// A NUL-padded 8-bit name of `units` bytes as UTF-16 units, NUL-padded, the last always NUL.
+void NameWiden(const uint8_t* narrow, size_t units, uint8_t* wide) {
+  const auto* text = reinterpret_cast<const char*>(narrow);
+  std::u16string name = Utf16FromUtf8(std::string(text, std::find(text, text + units, '\0')));
+  name.resize(units - 1);
+  name.push_back(u'\0');
+  std::memcpy(wide, name.data(), units * 2);
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> DevModeCopy(const DEVMODEW* devMode) {
@@ -62,6 +71,23 @@ std::vector<uint8_t> DevModeNarrow(const std::vector<uint8_t>& wide) {
   const WORD size = static_cast<WORD>(WordAt(wide.data(), offsetof(DEVMODEW, dmSize)) - kNarrowing);
   std::memcpy(narrow.data() + offsetof(DEVMODEA, dmSize), &size, sizeof size);
   return narrow;
+}
+
+std::optional<std::vector<uint8_t>> DevModeWiden(const DEVMODEA* narrow) {
+  if (!narrow) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(narrow);
+  const size_t size = WordAt(bytes, offsetof(DEVMODEA, dmSize));
+  const size_t total = size + WordAt(bytes, offsetof(DEVMODEA, dmDriverExtra));
+  if (size < kMinDevModeSize - kNarrowing || total + kNarrowing > kMaxDevModeBytes) return std::nullopt;
+  std::vector<uint8_t> wide(total + kNarrowing);
+  NameWiden(bytes, CCHDEVICENAME, wide.data());
+  std::memcpy(wide.data() + offsetof(DEVMODEW, dmSpecVersion), bytes + offsetof(DEVMODEA, dmSpecVersion),
+              offsetof(DEVMODEA, dmFormName) - offsetof(DEVMODEA, dmSpecVersion));
+  NameWiden(bytes + offsetof(DEVMODEA, dmFormName), CCHFORMNAME, wide.data() + offsetof(DEVMODEW, dmFormName));
+  std::memcpy(wide.data() + offsetof(DEVMODEW, dmLogPixels), bytes + offsetof(DEVMODEA, dmLogPixels), total - offsetof(DEVMODEA, dmLogPixels));
+  const WORD wideSize = static_cast<WORD>(size + kNarrowing);
+  std::memcpy(wide.data() + offsetof(DEVMODEW, dmSize), &wideSize, sizeof wideSize);
+  return wide;
 }
 
 }  // namespace kelo::platform

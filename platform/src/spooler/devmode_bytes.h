@@ -21,4 +21,9 @@ bool DevModeIsWhole(const std::vector<uint8_t>& bytes);
 // dmSize 64 bytes smaller, the private part unchanged.
 std::vector<uint8_t> DevModeNarrow(const std::vector<uint8_t>& wide);
 
+// The DEVMODEW form of a DEVMODEA with its private part (dmSize + dmDriverExtra bytes):
+// both names converted from the 8-bit code page, dmSize 64 bytes larger. Nothing when the
+// record is too short to hold its form name or implausibly large.
+std::optional<std::vector<uint8_t>> DevModeWiden(const DEVMODEA* narrow);
+
 }  // namespace kelo::platform

@@ -8,6 +8,7 @@
 #include "files/errno_map.h"
 #include "spooler/job_store.h"
 #include "spooler/print_database.h"
+#include "spooler/printer_defaults.h"
 #include "spooler/printer_store.h"
 #include "spooler/service_kick.h"
 #include "spooler/spool_checksum.h"
@@ -107,7 +108,12 @@ DWORD DocumentStartLocked(PrinterHandleObject& handle, const DocumentRequest& re
   DWORD error = PrintDatabaseRead([&](RegistryTree& tree) -> DWORD {
     RegistryKey* key;
     if (DWORD found = PrinterHandleFindKey(tree, handle, key); found != ERROR_SUCCESS) return found;
-    defaultPriority = PrinterRead(*key).defaultPriority;
+    const PrinterRecord printer = PrinterRead(*key);
+    defaultPriority = printer.defaultPriority;
+    // The job's settings: those the handle was opened with, else the printer's defaults.
+    job.devMode = handle.devMode;
+    if (job.devMode.empty()) job.devMode = PrinterUserDevModeRead(tree, printer.name);
+    if (job.devMode.empty()) job.devMode = printer.devMode;
     return ERROR_SUCCESS;
   });
   if (error != ERROR_SUCCESS) {

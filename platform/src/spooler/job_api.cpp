@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "spooler/devmode_bytes.h"
 #include "spooler/info_packer.h"
 #include "spooler/job_lifecycle.h"
 #include "spooler/job_store.h"
@@ -48,6 +49,44 @@ void JobInfoFill(InfoPacker& packer, size_t offset, const JobRecord& job, DWORD 
   packer.Record(offset, &info, sizeof info);
 }
 
+// Level 2 adds the job's settings record and its printer's driver.
+void JobInfo2Fill(InfoPacker& packer, size_t offset, const JobRecord& job, DWORD position, const std::u16string& driver) {
+  auto text = [&](const std::u16string& value) { return packer.String<char16_t>(std::u16string_view(value)); };
+  JOB_INFO_2W info{};
+  if (DevModeIsWhole(job.devMode)) {
+    info.pDevMode = static_cast<LPDEVMODEW>(packer.Bytes(job.devMode.data(), job.devMode.size(), alignof(DWORD)));
+  }
+  info.JobId = job.id;
+  info.pPrinterName = text(job.printer);
+  info.pMachineName = text(job.machine);
+  info.pUserName = text(job.user);
+  info.pDocument = text(job.document);
+  info.pNotifyName = text(job.user);
+  info.pDatatype = text(job.datatype);
+  info.pPrintProcessor = packer.String<char16_t>(kPrintProcessor);
+  info.pParameters = text(u"");
+  info.pDriverName = text(driver);
+  info.pStatus = job.statusText.empty() ? nullptr : text(job.statusText);
+  info.Status = job.status;
+  info.Priority = job.priority;
+  info.Position = position;
+  info.TotalPages = job.totalPages;
+  info.Size = static_cast<DWORD>(std::min<uint64_t>(job.spoolBytes, 0xFFFFFFFFu));
+  info.Submitted = job.submitted;
+  info.PagesPrinted = job.pagesPrinted;
+  packer.Record(offset, &info, sizeof info);
+}
+
+std::u16string PrinterDriverName(const PrinterHandleObject& printer) {
+  std::u16string driver;
+  PrintDatabaseRead([&](RegistryTree& tree) -> DWORD {
+    RegistryKey* key;
+    if (PrinterHandleFindKey(tree, printer, key) == ERROR_SUCCESS) driver = PrinterRead(*key).driver;
+    return ERROR_SUCCESS;
+  });
+  return driver;
+}
+
 // Whether the printer keeps its jobs once printed; false for a printer that is gone.
 bool PrinterKeepsPrintedJobs(const PrinterHandleObject& printer) {
   bool keep = false;
@@ -69,8 +108,9 @@ KELO_IMPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
   auto printer = PrinterHandleGetPrinter(hPrinter);
   if (!printer) return FALSE;
   if (!pcbNeeded) return SpoolFail(RPC_X_NULL_REF_POINTER);
-  if (Level != 1) return SpoolFail(ERROR_INVALID_LEVEL);
+  if (Level != 1 && Level != 2) return SpoolFail(ERROR_INVALID_LEVEL);
   if (!pJob && cbBuf != 0) return SpoolFail(ERROR_INVALID_USER_BUFFER);
+  const std::u16string driver = Level == 2 ? PrinterDriverName(*printer) : std::u16string();
   std::vector<JobRecord> jobs;
   {
     SpoolerLock lock(SpoolerLock::Mode::kShared);
@@ -79,8 +119,11 @@ KELO_IMPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
   }
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].id != JobId) continue;
-    const DWORD error = InfoDeliver(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_1W),
-                                    [&](InfoPacker& packer) { JobInfoFill(packer, 0, jobs[i], static_cast<DWORD>(i + 1)); });
+    const auto position = static_cast<DWORD>(i + 1);
+    const DWORD error = InfoDeliver(pJob, cbBuf, pcbNeeded, Level == 2 ? sizeof(JOB_INFO_2W) : sizeof(JOB_INFO_1W), [&](InfoPacker& packer) {
+      if (Level == 2) JobInfo2Fill(packer, 0, jobs[i], position, driver);
+      else JobInfoFill(packer, 0, jobs[i], position);
+    });
     return error == ERROR_SUCCESS ? TRUE : SpoolFail(error);
   }
   return SpoolFail(ERROR_INVALID_PARAMETER);
@@ -116,9 +159,11 @@ KELO_IMPORT BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs,
   auto printer = PrinterHandleGetPrinter(hPrinter);
   if (!printer) return FALSE;
   if (!pcbNeeded || !pcReturned) return SpoolFail(RPC_X_NULL_REF_POINTER);
-  if (Level != 1) return SpoolFail(ERROR_INVALID_LEVEL);
+  if (Level != 1 && Level != 2) return SpoolFail(ERROR_INVALID_LEVEL);
   if (!pJob && cbBuf != 0) return SpoolFail(ERROR_INVALID_USER_BUFFER);
   *pcReturned = 0;
+  const std::u16string driver = Level == 2 ? PrinterDriverName(*printer) : std::u16string();
+  const size_t recordSize = Level == 2 ? sizeof(JOB_INFO_2W) : sizeof(JOB_INFO_1W);
   std::vector<JobRecord> jobs;
   {
     SpoolerLock lock(SpoolerLock::Mode::kShared);
@@ -127,8 +172,12 @@ KELO_IMPORT BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs,
   }
   const size_t first = std::min<size_t>(FirstJob, jobs.size());
   const size_t count = std::min<size_t>(NoJobs, jobs.size() - first);
-  const DWORD error = InfoDeliver(pJob, cbBuf, pcbNeeded, count * sizeof(JOB_INFO_1W), [&](InfoPacker& packer) {
-    for (size_t i = 0; i < count; ++i) JobInfoFill(packer, i * sizeof(JOB_INFO_1W), jobs[first + i], static_cast<DWORD>(first + i + 1));
+  const DWORD error = InfoDeliver(pJob, cbBuf, pcbNeeded, count * recordSize, [&](InfoPacker& packer) {
+    for (size_t i = 0; i < count; ++i) {
+      const auto position = static_cast<DWORD>(first + i + 1);
+      if (Level == 2) JobInfo2Fill(packer, i * recordSize, jobs[first + i], position, driver);
+      else JobInfoFill(packer, i * recordSize, jobs[first + i], position);
+    }
   });
   if (error != ERROR_SUCCESS) return SpoolFail(error);
   *pcReturned = static_cast<DWORD>(count);

@@ -121,6 +121,14 @@ void JobMarkRetryingLocked(JobRecord& job, std::u16string_view reason) {
   JobWriteLocked(job, false);
 }
 
+void JobHoldForPaperLocked(JobRecord& job, std::u16string_view message) {
+  job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_RESTART);
+  job.status |= JOB_STATUS_ERROR | JOB_STATUS_BLOCKED_DEVQ;
+  job.held = true;
+  job.statusText = message;
+  JobWriteLocked(job, true);
+}
+
 bool JobEndRunLocked(JobRecord& job, JobRunEnd end, bool keepPrinted, std::u16string_view reason, const JobRetryPolicy& policy) {
   if (end == JobRunEnd::kDeleted || (job.status & JOB_STATUS_DELETING)) {
     JobRemoveLocked(job.id);

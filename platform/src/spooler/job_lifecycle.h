@@ -59,6 +59,9 @@ bool JobBeginRunLocked(JobRecord& job);
 // The run cannot go on for now and will be tried again; the reason becomes the status text.
 // Saved.
 void JobMarkRetryingLocked(JobRecord& job, std::u16string_view reason);
+// The printer's driver says the job cannot print with the paper loaded: held, with
+// JOB_STATUS_BLOCKED_DEVQ and the driver's message, until resumed. Saved.
+void JobHoldForPaperLocked(JobRecord& job, std::u16string_view message);
 // The run is over and the port let go of the job: a deleted job goes; one that was sent
 // finishes once its last page is reported out, else waits for that as sent, unless the
 // monitor marked it in error (held with the monitor's text); a restart queues it again, the

@@ -92,6 +92,32 @@ bool TimeParse(std::string_view text, SYSTEMTIME& time) {
   return true;
 }
 
+std::string HexText(const std::vector<uint8_t>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+bool HexParse(std::string_view text, std::vector<uint8_t>& bytes) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (text.size() % 2 != 0) return false;
+  bytes.clear();
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]), low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string JobRecordEncode(const JobRecord& job) {
@@ -118,6 +144,7 @@ std::string JobRecordEncode(const JobRecord& job) {
     line("SpoolChecksum", std::to_string(job.spoolChecksum));
   }
   line("PageOffsets", OffsetsText(job.pageOffsets));
+  if (!job.devMode.empty()) line("DevMode", HexText(job.devMode));
   return text;
 }
 
@@ -177,6 +204,8 @@ bool JobRecordDecode(std::string_view text, JobRecord& job) {
       job.spoolSealed = true;
     } else if (key == "PageOffsets") {
       if (!OffsetsParse(value, job.pageOffsets)) return false;
+    } else if (key == "DevMode") {
+      if (!HexParse(value, job.devMode)) return false;
     } else if (key == "Held" || key == "Ejected") {
       if (value != "0" && value != "1") return false;
       (key == "Held" ? job.held : job.ejected) = value == "1";

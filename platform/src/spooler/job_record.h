@@ -1,6 +1,6 @@
 // A print job's record, kept beside its spool file as NNNNN.SHD: a text file of "Key=Value"
 // lines after the first line "KELO-JOB 1", values in UTF-8 with "\" escaping "\", line
-// feeds and carriage returns. Unknown keys are passed over; a file that does not start with
+// feeds and carriage returns; the settings record in hexadecimal. Unknown keys are passed over; a file that does not start with
 // the first line, lacks the id or the printer, or carries a bad number is not a record.
 #pragma once
 
@@ -38,6 +38,8 @@ struct JobRecord {
   uint64_t spoolChecksum = 0;
   // Where in the spool file each page began (the length spooled at its StartPagePrinter).
   std::vector<uint64_t> pageOffsets;
+  // The job's settings record (DEVMODEW with its private part), or none.
+  std::vector<uint8_t> devMode;
 };
 
 std::string JobRecordEncode(const JobRecord& job);

@@ -6,9 +6,9 @@
 
 namespace kelo::platform {
 
-// Loads the driver's configuration library (from the driver directory) and, when it
+// Loads the printer's interface driver (its driver's configuration file) and, when it
 // exports DrvPrinterEvent, calls it with the initialise event and no user interface. Runs in
 // the calling process, without any lock held, since the driver calls back into the spooler.
-void PrinterEventInitialize(const std::u16string& printerName, const std::u16string& configFile);
+void PrinterEventInitialize(const std::u16string& printerName);
 
 }  // namespace kelo::platform

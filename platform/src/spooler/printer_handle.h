@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kelohost/unique_fd.h"
 #include "kernel/object.h"
@@ -38,6 +39,9 @@ class PrinterHandleObject final : public KernelObject {
   const ACCESS_MASK granted;
   const std::u16string name;    // the printer's or the port monitor's name
   const uint64_t printerKeyId;  // the printer's identity (its key), for printer handles
+
+  // The settings record the handle was opened with (PRINTER_DEFAULTS), for its documents; or none.
+  std::vector<uint8_t> devMode;
 
   std::mutex documentLock;  // guards document
   std::optional<SpoolingDocument> document;

@@ -8,6 +8,13 @@
 namespace kelo::platform {
 namespace {
 
+template <typename Char, typename Pointer>
+Pointer DevModePack(InfoPacker& packer, const std::vector<uint8_t>& devMode) {
+  if (devMode.empty()) return nullptr;
+  const std::vector<uint8_t> bytes = sizeof(Char) == 1 ? DevModeNarrow(devMode) : devMode;
+  return static_cast<Pointer>(packer.Bytes(bytes.data(), bytes.size(), alignof(DWORD)));
+}
+
 template <typename Char, typename Info>
 void Info2Fill(InfoPacker& packer, size_t offset, const PrinterRecord& printer, DWORD jobCount) {
   using View = std::basic_string_view<Char>;
@@ -16,11 +23,8 @@ void Info2Fill(InfoPacker& packer, size_t offset, const PrinterRecord& printer, 
     return packer.String<Char>(View(converted));
   };
   Info info{};
-  // The devmode first, where its alignment costs nothing.
-  if (!printer.devMode.empty()) {
-    const std::vector<uint8_t> bytes = sizeof(Char) == 1 ? DevModeNarrow(printer.devMode) : printer.devMode;
-    info.pDevMode = static_cast<decltype(info.pDevMode)>(packer.Bytes(bytes.data(), bytes.size(), alignof(DWORD)));
-  }
+  // The devmode first, where its alignment costs nothing; the user's own comes before the printer's.
+  info.pDevMode = DevModePack<Char, decltype(info.pDevMode)>(packer, printer.userDevMode.empty() ? printer.devMode : printer.userDevMode);
   info.pServerName = nullptr;  // a local printer
   info.pPrinterName = text(printer.name);
   info.pShareName = text(printer.shareName);
@@ -54,16 +58,30 @@ void Info4Fill(InfoPacker& packer, size_t offset, const PrinterRecord& printer) 
   packer.Record(offset, &info, sizeof info);
 }
 
+// Level 8 is the printer's own record, level 9 the user's.
+template <typename Char, typename Info>
+void DevModeInfoFill(InfoPacker& packer, size_t offset, const std::vector<uint8_t>& devMode) {
+  Info info{};
+  info.pDevMode = DevModePack<Char, decltype(info.pDevMode)>(packer, devMode);
+  packer.Record(offset, &info, sizeof info);
+}
+
 }  // namespace
 
 size_t PrinterInfoSize(DWORD level) {
   if (level == 2) return sizeof(PRINTER_INFO_2W);
   if (level == 4) return sizeof(PRINTER_INFO_4W);
+  if (level == 8) return sizeof(PRINTER_INFO_8W);
+  if (level == 9) return sizeof(PRINTER_INFO_9W);
   return 0;
 }
 
 void PrinterInfoFill(InfoPacker& packer, size_t offset, DWORD level, bool narrow, const PrinterRecord& printer, DWORD jobCount) {
-  if (level == 2) {
+  if (level == 8 || level == 9) {
+    const std::vector<uint8_t>& devMode = level == 8 ? printer.devMode : printer.userDevMode;
+    if (narrow) DevModeInfoFill<char, PRINTER_INFO_8A>(packer, offset, devMode);
+    else DevModeInfoFill<char16_t, PRINTER_INFO_8W>(packer, offset, devMode);
+  } else if (level == 2) {
     if (narrow) Info2Fill<char, PRINTER_INFO_2A>(packer, offset, printer, jobCount);
     else Info2Fill<char16_t, PRINTER_INFO_2W>(packer, offset, printer, jobCount);
   } else if (narrow) {

@@ -1,5 +1,5 @@
-// The printer records of GetPrinter and EnumPrinters (levels 2 and 4), in either character
-// width.
+// The printer records of GetPrinter and EnumPrinters (levels 2, 4, 8 and 9), in either
+// character width.
 #pragma once
 
 #include <cstddef>

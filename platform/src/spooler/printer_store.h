@@ -31,6 +31,8 @@ struct PrinterRecord {
   DWORD untilTime = 0;
   DWORD status = 0;
   std::vector<uint8_t> devMode;  // the printer's default DEVMODEW with its private part, or none
+  // The user's own default record (printer_defaults.h), read only by the calls that show it.
+  std::vector<uint8_t> userDevMode;
 };
 
 inline constexpr std::u16string_view kPrintProcessor = u"winprint";

@@ -27,6 +27,7 @@ namespace kelo::testing {
 
 inline constexpr char16_t kTestDriver[] = u"Test Driver";
 inline constexpr char16_t kTestMonitor[] = u"Test Mon";
+inline constexpr char16_t kInterfaceTestDriver[] = u"UI Test Driver";
 
 // A child process running the helper; KELO_ROOT in the environment gives it the test's machine.
 class HelperProcess {
@@ -82,9 +83,24 @@ class SpoolTest : public MachineTest {
     ASSERT_TRUE(TestDriverInstall(driver)) << GetLastError();
   }
 
+  // After InstallTestDriver: the driver "UI Test Driver", the test driver with the test
+  // interface driver (test_ui.cpp) as its configuration file.
+  void InstallInterfaceDriver() {
+    TestDriver driver;
+    driver.name = kInterfaceTestDriver;
+    driver.driverFile = u"testdrv.dll";
+    driver.dataFile = u"test.dat";
+    driver.configFile = u"testui.dll";
+    driver.configLibrary = KELO_SPOOL_TEST_UI;
+    driver.monitorName = kTestMonitor;
+    ASSERT_TRUE(TestDriverInstall(driver)) << GetLastError();
+  }
+
+
   // Adds a printer of the test driver; returns its handle with full access, or null.
-  static HANDLE PrinterAdd(std::u16string name, std::u16string port = u"USB001", DWORD attributes = 0) {
-    return TestQueueAdd(std::move(name), std::move(port), kTestDriver, attributes);
+  static HANDLE PrinterAdd(std::u16string name, std::u16string port = u"USB001", DWORD attributes = 0,
+                           std::u16string driver = kTestDriver) {
+    return TestQueueAdd(std::move(name), std::move(port), std::move(driver), attributes);
   }
 
   static HANDLE PrinterOpen(std::u16string name, ACCESS_MASK access) {

@@ -10,6 +10,7 @@
 #include "spooler/print_database.h"
 #include "spooler/printer_store.h"
 #include "spooler/service/chunk_sizes.h"
+#include "spooler/service/paper_check.h"
 #include "spooler/service/usb_port_monitor.h"
 #include "spooler/spool_checksum.h"
 #include "spooler/spooler_lock.h"
@@ -40,7 +41,8 @@ std::optional<JobRunner::PrinterView> JobRunner::PrinterLookup(const std::u16str
     const PrinterRecord printer = PrinterRead(*key);
     auto driver = DriverFind(tree, printer.driver);
     view = PrinterView{printer.name, printer.port, driver ? driver->monitor : u"", printer.keyId,
-                       (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0};
+                       (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0,
+                       (printer.attributes & PRINTER_ATTRIBUTE_ENABLE_DEVQ) != 0};
     return ERROR_SUCCESS;
   });
   return view;
@@ -83,7 +85,7 @@ void JobRunner::Run() {
     const Claim claim = ClaimNext(printer, job);
     if (claim == Claim::kPrinterGone) break;
     if (claim == Claim::kJob) {
-      RunJob(printer, job);
+      if (!PaperHold(printer, job)) RunJob(printer, job);
       continue;
     }
     std::unique_lock guard(lock_);
@@ -112,6 +114,22 @@ JobRunner::Claim JobRunner::ClaimNext(PrinterView& printer, JobRecord& job) {
     return Claim::kJob;
   }
   return Claim::kNone;
+}
+
+bool JobRunner::PaperHold(const PrinterView& printer, const JobRecord& job) {
+  if (!printer.checkPaper) return false;
+  // The driver reads the printer through the spooler, so it is asked without the lock.
+  std::u16string message;
+  if (PaperCheckPasses(printer.name, job, message)) return false;
+  SpoolerLock lock(SpoolerLock::Mode::kExclusive);
+  auto held = JobReadLocked(job.id);
+  if (!held) return true;
+  if (held->status & JOB_STATUS_DELETING) {
+    JobRemoveLocked(held->id);
+    return true;
+  }
+  JobHoldForPaperLocked(*held, message);
+  return true;
 }
 
 void JobRunner::RunJob(const PrinterView& printer, const JobRecord& job) {

@@ -5,7 +5,8 @@
 // fails is tried again every second, with the reason as the job's status text, until it
 // works, the job is cancelled or the service stops. A job the monitor restarts goes on after
 // its printed pages once the policy's delay has passed. A spool file that is not what was
-// spooled fails its job.
+// spooled fails its job. On a printer that checks paper the driver is asked first
+// (DevQueryPrintEx); a job it refuses is held with its message until resumed.
 #pragma once
 
 #include <atomic>
@@ -46,6 +47,7 @@ class JobRunner {
     std::u16string monitor;  // the driver's language monitor
     uint64_t keyId = 0;
     bool keepPrinted = false;
+    bool checkPaper = false;  // PRINTER_ATTRIBUTE_ENABLE_DEVQ: the driver is asked before each job
   };
 
   struct OpenPort {
@@ -64,6 +66,8 @@ class JobRunner {
   void Run();
   Claim ClaimNext(PrinterView& printer, JobRecord& job);
   void RunJob(const PrinterView& printer, const JobRecord& job);
+  // Holds the job with the driver's message when its paper check fails; true when held.
+  static bool PaperHold(const PrinterView& printer, const JobRecord& job);
   bool PortOpen(const PrinterView& printer, std::u16string& problem);
   void PortClose();
   JobRunEnd Feed(const PrinterView& printer, const JobRecord& job, std::u16string& problem);
