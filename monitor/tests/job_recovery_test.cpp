@@ -36,7 +36,7 @@ std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begi
 
 class JobRecovery : public kelo::testing::EndToEndTest {
  protected:
-  JobRecovery() : EndToEndTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
+  JobRecovery() : EndToEndTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG, {}, {}, {}}) {}
 
   std::string Out(const std::string& name) const { return root() + "/" + name; }
 

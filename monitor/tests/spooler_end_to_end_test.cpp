@@ -21,7 +21,7 @@ constexpr int kPort = 2;
 
 class SpoolerEndToEnd : public kelo::testing::EndToEndTest {
  protected:
-  SpoolerEndToEnd() : EndToEndTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG}) {}
+  SpoolerEndToEnd() : EndToEndTest({KELO_PROGRAM, KELOMON_LIBRARY, KELO_SPOOL_TEST_CONFIG, {}, {}, {}}) {}
 
   std::string Printed() const { return root() + "/printed"; }
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+using kelo::testing::JobSubmit;
 using kelo::testing::kInterfaceTestDriver;
 using kelo::testing::SpoolTest;
 
