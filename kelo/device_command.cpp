@@ -63,8 +63,8 @@ int AddMain(Args args) {
 }
 
 void PrintPrinter(const KeloUsbPrinter* printer, BOOL present, void*) {
-  std::printf("%s\tUSB%03u\t%s\t%s\t%s\n", printer->serial, printer->portNumber, present ? "present" : "absent",
-              printer->portDescription, printer->hostEndpoint);
+  std::printf("%s\tUSB%03u\t%s\t%s\t%s\n", printer->serial, printer->portNumber, present ? "present" : "absent", printer->portDescription,
+              printer->hostEndpoint);
 }
 
 int RemoveMain(Args args) {

@@ -2,8 +2,7 @@
 
 namespace kelo::cli {
 
-bool OptionsParse(Args args, std::span<const KnownOption> known, bool optionsFirst, ParsedOptions* parsed,
-                  std::string* error) {
+bool OptionsParse(Args args, std::span<const KnownOption> known, bool optionsFirst, ParsedOptions* parsed, std::string* error) {
   *parsed = ParsedOptions{};
   bool optionsOver = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -25,7 +25,6 @@ struct ParsedOptions {
 
 // Parses `args`. Options end at "--" or, with `optionsFirst`, at the first word that is not an
 // option. False with `error` for an unknown or repeated option or a missing value.
-bool OptionsParse(Args args, std::span<const KnownOption> known, bool optionsFirst, ParsedOptions* parsed,
-                  std::string* error);
+bool OptionsParse(Args args, std::span<const KnownOption> known, bool optionsFirst, ParsedOptions* parsed, std::string* error);
 
 }  // namespace kelo::cli

@@ -90,9 +90,10 @@ int DocumentPrint(const RenderPrinter& printer, const DocumentSettings& settings
   if (KeloSpoolerServiceRunning()) {
     std::printf("%zu page%s sent\n", request.files.size(), pages);
   } else {
-    std::printf("%zu page%s queued as job %d; no spooler service runs on this machine, so the job waits until one starts: "
-                "run `kelo spooler`\n",
-                request.files.size(), pages, job);
+    std::printf(
+        "%zu page%s queued as job %d; no spooler service runs on this machine, so the job waits until one starts: "
+        "run `kelo spooler`\n",
+        request.files.size(), pages, job);
   }
   return kExitOk;
 }
@@ -162,8 +163,9 @@ int PrintMain(Args args) {
   const bool fromDriver = read == DriverRecordResult::kRead;
   if (fromDriver && !filesBefore) SettingsFilesForget();
   if (!fromDriver) {
-    std::fprintf(stderr, "kelo print: the driver of %s has no printer interface library (DrvDocumentPropertySheets); the settings "
-                         "are made from the printer model's defaults instead\n",
+    std::fprintf(stderr,
+                 "kelo print: the driver of %s has no printer interface library (DrvDocumentPropertySheets); the settings "
+                 "are made from the printer model's defaults instead\n",
                  Utf8FromWide(printer.name.c_str()).c_str());
   }
   if (!(fromDriver ? PrintOptionsApply(printer, request, &record, &error) : PrintSettingsBuild(printer, request, &record, &error))) {
@@ -176,10 +178,9 @@ int PrintMain(Args args) {
   if (fromDriver && !DriverRecordMerge(printer, record, &settings, &error)) return Failure(error);
   const int result = DocumentPrint(printer, settings, request);
   if (!filesBefore && SettingsFilesApply()) {
-    std::fprintf(stderr,
-                 "kelo print: the driver saved this job's settings in " SETTINGS_FILE_EXT_PATH " and " SETTINGS_FILE_PUBLIC_PATH
-                 "; from now on they override the orientation, form, quality, mirror, turn and colour management of every "
-                 "job (`kelo settings show`, `kelo settings reset`)\n");
+    std::fprintf(stderr, "kelo print: the driver saved this job's settings in " SETTINGS_FILE_EXT_PATH " and " SETTINGS_FILE_PUBLIC_PATH
+                         "; from now on they override the orientation, form, quality, mirror, turn and colour management of every "
+                         "job (`kelo settings show`, `kelo settings reset`)\n");
   }
   return result;
 }

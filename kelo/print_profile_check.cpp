@@ -51,7 +51,7 @@ bool FileRead(const std::string& path, std::vector<BYTE>* bytes, std::string* re
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     *reason = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "does not exist"
-                                                                              : "cannot be read (error " + std::to_string(error) + ")";
+                                                                             : "cannot be read (error " + std::to_string(error) + ")";
     return false;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {

@@ -18,15 +18,15 @@ struct PrintRequest {
   std::string printer;  // empty: the only printer of the render driver
   std::string form;     // a form of the printer's form list by name; empty: the default
   PictureSizing sizing = PictureSizing::kFit;
-  int copies = 0;                      // 0: the printer's default
-  std::optional<short> orientation;    // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE
-  std::optional<short> mediaType;      // 1..11
-  std::optional<short> printQuality;   // -1 draft .. -4 high
+  int copies = 0;                     // 0: the printer's default
+  std::optional<short> orientation;   // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE
+  std::optional<short> mediaType;     // 1..11
+  std::optional<short> printQuality;  // -1 draft .. -4 high
   bool mirror = false;
   bool rotate180 = false;
   bool mono = false;
-  std::optional<unsigned> cmsMode;     // 0 by material, 1 none, 2 custom
-  std::string cmsProfile;              // the custom profile's path (cmsMode 2)
+  std::optional<unsigned> cmsMode;  // 0 by material, 1 none, 2 custom
+  std::string cmsProfile;           // the custom profile's path (cmsMode 2)
 };
 
 // The options `kelo print` knows.

@@ -12,8 +12,8 @@
 namespace kelo::cli {
 
 std::string ProfilePathForDriver(const std::string& path) {
-  const bool drivePath = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-                         (path[2] == '\\' || path[2] == '/');
+  const bool drivePath =
+      path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
   if (drivePath) return path;
   std::string windows = "Z:";
   for (char c : std::filesystem::absolute(path).lexically_normal().string()) windows += c == '/' ? '\\' : c;
@@ -90,8 +90,8 @@ bool PrintFormSelect(const FormList& forms, const std::string& name, DocumentSet
 bool PrintOptionsApply(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error) {
   ModelRecord* model = ModelRecordLoad(printer.dataFile.c_str());
   if (!model) {
-    *error = "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " +
-             std::to_string(GetLastError()) + ")";
+    *error =
+        "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
   bool applied = PrintSettingsApply(request, model->maxCopies, settings, error);
@@ -113,8 +113,8 @@ bool PrintOptionsApply(const RenderPrinter& printer, const PrintRequest& request
 bool PrintSettingsBuild(const RenderPrinter& printer, const PrintRequest& request, DocumentSettings* settings, std::string* error) {
   ModelRecord* model = ModelRecordLoad(printer.dataFile.c_str());
   if (!model) {
-    *error = "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " +
-             std::to_string(GetLastError()) + ")";
+    *error =
+        "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
   // The record's device name holds at most 31 units; a longer driver name leaves it empty.

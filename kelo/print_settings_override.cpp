@@ -31,7 +31,8 @@ std::string ColourManagementText(const KeloprnExtT& ext) {
 std::string OnOff(DWORD value) { return value ? "on" : "off"; }
 
 // Compares what was asked with what the merge made of it.
-std::vector<SettingsOverride> OverridesCompare(const PrintRequest& request, const DocumentSettings& record, const DocumentSettings& merged) {
+std::vector<SettingsOverride> OverridesCompare(const PrintRequest& request, const DocumentSettings& record,
+                                               const DocumentSettings& merged) {
   std::vector<SettingsOverride> overrides;
   const DEVMODEW& out = merged.dmPublic;
   if (request.orientation && out.dmOrientation != *request.orientation) {
@@ -46,11 +47,11 @@ std::vector<SettingsOverride> OverridesCompare(const PrintRequest& request, cons
   }
   if (request.mirror && !merged.ext.Mirror) overrides.push_back({"--mirror", "mirror " + OnOff(merged.ext.Mirror)});
   if (request.rotate180 && !merged.ext.Img_180) overrides.push_back({"--rotate-180", "turn by 180 degrees " + OnOff(merged.ext.Img_180)});
-  if (request.cmsMode && (merged.ext.CmsMode != record.ext.CmsMode ||
-                          (record.ext.CmsMode == 2 && std::strncmp(merged.ext.CmsProfile, record.ext.CmsProfile, sizeof record.ext.CmsProfile) != 0))) {
+  if (request.cmsMode &&
+      (merged.ext.CmsMode != record.ext.CmsMode ||
+       (record.ext.CmsMode == 2 && std::strncmp(merged.ext.CmsProfile, record.ext.CmsProfile, sizeof record.ext.CmsProfile) != 0))) {
     const std::string asked = *request.cmsMode == 2 ? request.cmsProfile : *request.cmsMode == 1 ? "none" : "material";
-    overrides.push_back({"--colour-management " + asked,
-                         "colour management " + ColourManagementText(merged.ext)});
+    overrides.push_back({"--colour-management " + asked, "colour management " + ColourManagementText(merged.ext)});
   }
   return overrides;
 }
@@ -60,8 +61,8 @@ std::vector<SettingsOverride> OverridesCompare(const PrintRequest& request, cons
 bool SettingsFilesApply() {
   // Opened as the merge opens it: a file it cannot open for reading and writing counts as
   // missing, and the merge would rewrite both files.
-  HANDLE file = CreateFileA(SETTINGS_FILE_EXT_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(SETTINGS_FILE_EXT_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   return true;
@@ -79,8 +80,8 @@ bool PrintOverridesFind(const RenderPrinter& printer, const PrintRequest& reques
   if (!SettingsFilesApply()) return true;
   ModelRecord* model = ModelRecordLoad(printer.dataFile.c_str());
   if (!model) {
-    *error = "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " +
-             std::to_string(GetLastError()) + ")";
+    *error =
+        "cannot load the printer model from " + Utf8FromWide(printer.dataFile.c_str()) + " (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
   std::u16string printerName = printer.name;
@@ -99,8 +100,9 @@ std::string PrintOverridesText(const std::vector<SettingsOverride>& overrides) {
   std::string text = "the settings files " SETTINGS_FILE_EXT_PATH " and " SETTINGS_FILE_PUBLIC_PATH
                      " override these options, as the driver does for every job:\n";
   for (const SettingsOverride& override : overrides) text += "  " + override.option + ": the job gets " + override.result + "\n";
-  text += "See what they hold with `kelo settings show`; `kelo settings reset` removes them, so that the next job's "
-          "options apply (that job's settings are then saved in them again).\n";
+  text +=
+      "See what they hold with `kelo settings show`; `kelo settings reset` removes them, so that the next job's "
+      "options apply (that job's settings are then saved in them again).\n";
   return text;
 }
 

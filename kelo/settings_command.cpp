@@ -69,7 +69,10 @@ void ExtPrint(const KeloprnExtT& ext) {
   Field("Img_180", ext.Img_180, Choice(ext.Img_180, {"off", "turned by 180 degrees"}));
   const bool scaleValid = ext.ScaleMode == 0 || ext.ScaleMode == 2 || (ext.ScaleMode >= 50 && ext.ScaleMode <= 100);
   Field("ScaleMode", ext.ScaleMode,
-        !scaleValid ? "not valid: the driver uses 0 (unscaled)" : ext.ScaleMode == 0 ? "unscaled" : ext.ScaleMode == 2 ? "fit to paper" : "percent");
+        !scaleValid          ? "not valid: the driver uses 0 (unscaled)"
+        : ext.ScaleMode == 0 ? "unscaled"
+        : ext.ScaleMode == 2 ? "fit to paper"
+                             : "percent");
   Field("ColorR", ext.ColorR, Balance(ext.ColorR));
   Field("ColorG", ext.ColorG, Balance(ext.ColorG));
   Field("ColorB", ext.ColorB, Balance(ext.ColorB));
@@ -90,9 +93,10 @@ std::string PaperCodeText(SHORT code) {
 }
 
 void PublicPrint(const DEVMODEW& dm) {
-  Field("orientation", dm.dmOrientation, dm.dmOrientation == DMORIENT_PORTRAIT    ? "portrait"
-                                         : dm.dmOrientation == DMORIENT_LANDSCAPE ? "landscape"
-                                                                                  : "not valid: the driver uses portrait");
+  Field("orientation", dm.dmOrientation,
+        dm.dmOrientation == DMORIENT_PORTRAIT    ? "portrait"
+        : dm.dmOrientation == DMORIENT_LANDSCAPE ? "landscape"
+                                                 : "not valid: the driver uses portrait");
   Field("scale", dm.dmScale, "percent");
   Field("paper code", dm.dmPaperSize, PaperCodeText(dm.dmPaperSize));
   Field("paper length", dm.dmPaperLength, "0.1 mm");
@@ -120,7 +124,8 @@ int ShowMain(Args args) {
   const long long publicSize = FileSize(SETTINGS_FILE_PUBLIC_PATH, &publicOpenable);
   if (extSize < 0 || !extOpenable) {
     std::printf("%s: %s, so the driver overrides no job's settings; the next job's settings will be saved in both files\n",
-                SETTINGS_FILE_EXT_PATH, extSize < 0 ? "not there" : "cannot be opened for reading and writing, which the driver takes as missing");
+                SETTINGS_FILE_EXT_PATH,
+                extSize < 0 ? "not there" : "cannot be opened for reading and writing, which the driver takes as missing");
     if (publicSize >= 0) std::printf("%s: %lld bytes, not read while the first file is missing\n", SETTINGS_FILE_PUBLIC_PATH, publicSize);
     return kExitOk;
   }

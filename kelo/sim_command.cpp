@@ -57,12 +57,11 @@ int Usage(const std::string& problem) { return UsageError("sim", problem); }
 // Reads a numeric option into `target` when given; false with `error` when it is not a number
 // from `min` to `max`.
 template <typename T>
-bool NumberOption(const ParsedOptions& options, std::string_view name, std::uint64_t min, std::uint64_t max,
-                  bool sizeSuffix, T* target, std::string* error) {
+bool NumberOption(const ParsedOptions& options, std::string_view name, std::uint64_t min, std::uint64_t max, bool sizeSuffix, T* target,
+                  std::string* error) {
   auto found = options.values.find(name);
   if (found == options.values.end()) return true;
-  std::optional<std::uint64_t> value =
-      sizeSuffix ? sim::SizeParse(found->second, max) : sim::NumberParse(found->second, max);
+  std::optional<std::uint64_t> value = sizeSuffix ? sim::SizeParse(found->second, max) : sim::NumberParse(found->second, max);
   if (!value || *value < min) {
     *error = "--" + std::string(name) + " must be " + std::to_string(min) + " to " + std::to_string(max);
     return false;

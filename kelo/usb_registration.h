@@ -12,10 +12,10 @@ inline constexpr std::uint16_t kPrinterVendorId = 0x4B45;
 inline constexpr std::uint16_t kPrinterProductId = 0x0300;
 
 struct UsbPrinterPlace {
-  std::uint32_t portNumber = 0;           // the spooler port "USB%03u"
-  std::string serial;                     // names the device; empty: "SIM" + three-digit port
+  std::uint32_t portNumber = 0;  // the spooler port "USB%03u"
+  std::string serial;            // names the device; empty: "SIM" + three-digit port
   std::string description = kPrinterUsbName;
-  std::string endpoint;                   // host socket or device node
+  std::string endpoint;  // host socket or device node
 };
 
 // The serial of a place that names none.

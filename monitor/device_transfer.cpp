@@ -19,8 +19,7 @@ DWORD TransferRun(HANDLE device, HANDLE event, BYTE* buffer, DWORD length, BOOL 
   OVERLAPPED overlapped = {};
   overlapped.hEvent = event;
   ResetEvent(event);
-  const BOOL started =
-      write ? WriteFile(device, buffer, length, NULL, &overlapped) : ReadFile(device, buffer, length, NULL, &overlapped);
+  const BOOL started = write ? WriteFile(device, buffer, length, NULL, &overlapped) : ReadFile(device, buffer, length, NULL, &overlapped);
   if (!started && GetLastError() != ERROR_IO_PENDING) {
     MonLog(texts.startError, static_cast<int>(GetLastError()));
     return 0;

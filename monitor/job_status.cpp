@@ -29,9 +29,7 @@ LPCWSTR PrinterFaultText(DWORD fault) {
   }
 }
 
-BOOL JobInfoWrite(PortContext* port, DWORD command) {
-  return SetJobW(port->printer, port->jobId, 1, port->jobInfo, command);
-}
+BOOL JobInfoWrite(PortContext* port, DWORD command) { return SetJobW(port->printer, port->jobId, 1, port->jobInfo, command); }
 
 }  // namespace
 

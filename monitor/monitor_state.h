@@ -10,8 +10,8 @@
 
 // Created by InitializePrintMonitor2, closed by MyShutdown.
 typedef struct _MonitorState {
-  HANDLE stopEvent;   // manual-reset; set once at shutdown and never reset
-  HANDLE deviceLock;  // serialises all device I/O of all ports (device_lock.h)
+  HANDLE stopEvent;               // manual-reset; set once at shutdown and never reset
+  HANDLE deviceLock;              // serialises all device I/O of all ports (device_lock.h)
   CRITICAL_SECTION pageTurnLock;  // guards pagesWaiting and noPageWaiting
   LONG pagesWaiting;              // page transfers under way or waiting for the device lock
   HANDLE noPageWaiting;           // manual-reset; set while pagesWaiting is 0
@@ -35,9 +35,9 @@ typedef struct _PortContext {
   HANDLE ioEvent;
   DWORD jobId;
   DWORD headerFill;
-  HANDLE printer;            // the print queue while a document is open, else NULL
-  MONITOR2 portMonitorTable; // the port monitor's own entries
-  HANDLE portMonitorHandle;  // the port monitor's handle of this port
+  HANDLE printer;             // the print queue while a document is open, else NULL
+  MONITOR2 portMonitorTable;  // the port monitor's own entries
+  HANDLE portMonitorHandle;   // the port monitor's handle of this port
   BYTE header[PAGE_HEADER_SIZE];
   DWORD senderError;
   struct _PageNode* currentPage;

@@ -46,7 +46,8 @@ void StatusTextNarrow(LPCWSTR status, char (&text)[kStatusTextMax]) {
   // At most 3 bytes a UTF-16 unit, so the characters taken always fit.
   constexpr int kUnitsMax = (kStatusTextMax - 1) / 3;
   const int length = lstrlenW(status);
-  const int converted = WideCharToMultiByte(CP_ACP, 0, status, length < kUnitsMax ? length : kUnitsMax, text, kStatusTextMax - 1, NULL, NULL);
+  const int converted =
+      WideCharToMultiByte(CP_ACP, 0, status, length < kUnitsMax ? length : kUnitsMax, text, kStatusTextMax - 1, NULL, NULL);
   text[converted > 0 ? converted : 0] = '\0';
 }
 

@@ -24,10 +24,8 @@ BOOL PeerMayRelay(DWORD cmd) {
     case CMD_CHANGE_CARTRIDGE:
     case CMD_CHECK_STATUS:
     case CMD_EJECT_PAPER:
-    case CMD_FW_UPDATE:
-      return TRUE;
-    default:
-      return FALSE;
+    case CMD_FW_UPDATE: return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -77,8 +75,7 @@ DWORD Relay(BYTE* buffer, PeerRelayFunction relay) {
 
 }  // namespace
 
-LONG PeerRelayToPrinter(LPCWSTR portName, DWORD cmd, const BYTE* request, DWORD requestLength, BYTE* response,
-                        DWORD responseLength) {
+LONG PeerRelayToPrinter(LPCWSTR portName, DWORD cmd, const BYTE* request, DWORD requestLength, BYTE* response, DWORD responseLength) {
   HANDLE device = OpenPrinterDevice(portName);
   if (device == INVALID_HANDLE_VALUE) return PRN_CMD_NO_DEVICE;
   const LONG result = SendPrinterCmdAfterPages(device, cmd, request, requestLength, response, responseLength);

@@ -11,8 +11,7 @@ typedef LONG (*PeerRelayFunction)(LPCWSTR portName, DWORD cmd, const BYTE* reque
 
 // The exchange with the printer of the named port through the device layer, after every page
 // transfer under way or waiting.
-LONG PeerRelayToPrinter(LPCWSTR portName, DWORD cmd, const BYTE* request, DWORD requestLength, BYTE* response,
-                        DWORD responseLength);
+LONG PeerRelayToPrinter(LPCWSTR portName, DWORD cmd, const BYTE* request, DWORD requestLength, BYTE* response, DWORD responseLength);
 
 // Checks the `received` bytes at the start of `buffer` (PEER_PACKET_MAX bytes) as a request and
 // builds its reply there: the echo while `*pastHandshake` is FALSE (and sets it), else the

@@ -62,8 +62,8 @@ LONG Exchange(HANDLE device, DWORD cmd, const void* request, DWORD requestLength
            packet.Magic1, packet.Magic2, packet.Cmd, packet.pLen, responseLength);
     return PRN_CMD_SUCCESS;
   }
-  MonLog("%s Error: Packet Error Len:%08x Magic1:%08x Magic2:%08x Cmd:%08x pLen:%08x InLen:%08x\n", "SendPrinterCmd", count,
-         packet.Magic1, packet.Magic2, packet.Cmd, packet.pLen, responseLength);
+  MonLog("%s Error: Packet Error Len:%08x Magic1:%08x Magic2:%08x Cmd:%08x pLen:%08x InLen:%08x\n", "SendPrinterCmd", count, packet.Magic1,
+         packet.Magic2, packet.Cmd, packet.pLen, responseLength);
   return PRN_CMD_BAD_RESPONSE;
 }
 
@@ -73,7 +73,6 @@ LONG SendPrinterCmd(HANDLE device, DWORD cmd, const void* request, DWORD request
   return Exchange(device, cmd, request, requestLength, response, responseLength, DeviceLockTake);
 }
 
-LONG SendPrinterCmdAfterPages(HANDLE device, DWORD cmd, const void* request, DWORD requestLength, void* response,
-                              DWORD responseLength) {
+LONG SendPrinterCmdAfterPages(HANDLE device, DWORD cmd, const void* request, DWORD requestLength, void* response, DWORD responseLength) {
   return Exchange(device, cmd, request, requestLength, response, responseLength, DeviceLockTakeAfterPages);
 }

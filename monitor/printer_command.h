@@ -11,5 +11,4 @@ LONG SendPrinterCmd(HANDLE device, DWORD cmd, const void* request, DWORD request
 
 // The same exchange for a status-server request: it lets every page transfer that is under
 // way or waiting go first (device_lock.h).
-LONG SendPrinterCmdAfterPages(HANDLE device, DWORD cmd, const void* request, DWORD requestLength, void* response,
-                              DWORD responseLength);
+LONG SendPrinterCmdAfterPages(HANDLE device, DWORD cmd, const void* request, DWORD requestLength, void* response, DWORD responseLength);

@@ -29,14 +29,9 @@ SOCKET OverlappedTcpSocket() { return WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_T
 BOOL TransferAwaited(PeerConnection* connection) {
   HANDLE waits[2] = {g_monitor.stopEvent, connection->event};
   switch (WaitForMultipleObjects(2, waits, FALSE, g_monitor.peerIdleLimitMs)) {
-    case WAIT_OBJECT_0 + 1:
-      return TRUE;
-    case WAIT_TIMEOUT:
-      MonLog("Peer Idle Time Out:%d\n", static_cast<int>(g_monitor.peerIdleLimitMs));
-      return FALSE;
-    default:
-      MonLog("Mon Stop Event Fired\n");
-      return FALSE;
+    case WAIT_OBJECT_0 + 1: return TRUE;
+    case WAIT_TIMEOUT: MonLog("Peer Idle Time Out:%d\n", static_cast<int>(g_monitor.peerIdleLimitMs)); return FALSE;
+    default: MonLog("Mon Stop Event Fired\n"); return FALSE;
   }
 }
 

@@ -8,8 +8,8 @@
 #define STATUS_PORT_STEP 16
 #define STATUS_PORT_COUNT 16
 
-#define STATUS_CLIENTS_MAX 32           // connections served at once; more are closed at once
-#define STATUS_PEER_IDLE_MS 30000       // a connection's wait for a request or a send, at most
+#define STATUS_CLIENTS_MAX 32             // connections served at once; more are closed at once
+#define STATUS_PEER_IDLE_MS 30000         // a connection's wait for a request or a send, at most
 #define STATUS_ACCEPT_RETRY_FIRST_MS 100  // after a failed accept; doubled at each failure after
 #define STATUS_ACCEPT_RETRY_MAX_MS 5000
 

@@ -14,12 +14,9 @@ ULONG QueryEscapeSupport(const PDEV* pdev, ULONG cjIn, const BYTE* in) {
   if (in == NULL || cjIn != sizeof(DWORD)) return 0;
   switch (LittleEndian32(in)) {
     case QUERYESCSUPPORT:
-    case PASSTHROUGH:
-      return 1;
-    case SETCOPYCOUNT:
-      return pdev->model->maxCopies > 1 ? 1 : 0;
-    default:
-      return 0;
+    case PASSTHROUGH: return 1;
+    case SETCOPYCOUNT: return pdev->model->maxCopies > 1 ? 1 : 0;
+    default: return 0;
   }
 }
 
@@ -62,14 +59,9 @@ extern "C" ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID 
   if (pdev == NULL) return 0;
   const BYTE* in = static_cast<const BYTE*>(pvIn);
   switch (iEsc) {
-    case QUERYESCSUPPORT:
-      return QueryEscapeSupport(pdev, cjIn, in);
-    case SETCOPYCOUNT:
-      return CopyCountSet(pdev, cjIn, in, cjOut, static_cast<BYTE*>(pvOut));
-    case PASSTHROUGH:
-      return PassThrough(pdev, cjIn, in);
-    default:
-      SetLastError(ERROR_INVALID_FUNCTION);
-      return 0;
+    case QUERYESCSUPPORT: return QueryEscapeSupport(pdev, cjIn, in);
+    case SETCOPYCOUNT: return CopyCountSet(pdev, cjIn, in, cjOut, static_cast<BYTE*>(pvOut));
+    case PASSTHROUGH: return PassThrough(pdev, cjIn, in);
+    default: SetLastError(ERROR_INVALID_FUNCTION); return 0;
   }
 }

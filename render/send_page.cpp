@@ -11,8 +11,8 @@ namespace {
 const BYTE* SurfaceBottomRow(const SURFOBJ* so, const PDEV* pdev) {
   const LONG width = pdev->surfaceWidth;
   const LONG height = pdev->surfaceHeight;
-  if (so->iBitmapFormat != BMF_24BPP || so->pvScan0 == NULL || so->sizlBitmap.cx != width || so->sizlBitmap.cy != height ||
-      width <= 0 || height <= 0 || so->lDelta != -3 * width) {
+  if (so->iBitmapFormat != BMF_24BPP || so->pvScan0 == NULL || so->sizlBitmap.cx != width || so->sizlBitmap.cy != height || width <= 0 ||
+      height <= 0 || so->lDelta != -3 * width) {
     return NULL;
   }
   return static_cast<const BYTE*>(so->pvScan0) + static_cast<LONG_PTR>(height - 1) * so->lDelta;

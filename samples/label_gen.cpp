@@ -26,14 +26,18 @@ constexpr Colour kForest{31, 94, 59};
 constexpr Colour kInk{58, 26, 20};
 
 void BorderDraw(Canvas& canvas) {
-  canvas.Shape(0, 0, kSide, kSide, [](double x, double y) {
-    return InRoundedRect(x, y, 18, 18, kSide - 18, kSide - 18, 44) && !InRoundedRect(x, y, 28, 28, kSide - 28, kSide - 28, 34);
-  }, Solid(kForest));
+  canvas.Shape(
+      0, 0, kSide, kSide,
+      [](double x, double y) {
+        return InRoundedRect(x, y, 18, 18, kSide - 18, kSide - 18, 44) && !InRoundedRect(x, y, 28, 28, kSide - 28, kSide - 28, 34);
+      },
+      Solid(kForest));
 }
 
 void HeaderDraw(Canvas& canvas) {
-  canvas.Shape(40, 40, kSide - 40, 330, [](double x, double y) { return InRoundedRect(x, y, 40, 40, kSide - 40, 330, 26); },
-               [](double x, double) { return Mix(kDeepRed, kOrange, (x - 40) / (kSide - 80)); });
+  canvas.Shape(
+      40, 40, kSide - 40, 330, [](double x, double y) { return InRoundedRect(x, y, 40, 40, kSide - 40, 330, 26); },
+      [](double x, double) { return Mix(kDeepRed, kOrange, (x - 40) / (kSide - 80)); });
   // The logo: a fruit with a leaf on a cream badge.
   // clang-format off
   canvas.Shape(70, 70, 300, 300, [](double x, double y) { return InEllipse(x, y, 185, 185, 112, 112, 0); }, Solid(kCream));
@@ -43,16 +47,18 @@ void HeaderDraw(Canvas& canvas) {
   // clang-format on
   for (int seed = 0; seed < 9; ++seed) {
     const double sx = 160 + (seed % 3) * 25, sy = 185 + (seed / 3) * 30;
-    canvas.Shape(static_cast<int>(sx) - 6, static_cast<int>(sy) - 8, static_cast<int>(sx) + 6, static_cast<int>(sy) + 8,
-                 [sx, sy](double x, double y) { return InEllipse(x, y, sx, sy, 3.5, 6, 0); }, Solid(kCream));
+    canvas.Shape(
+        static_cast<int>(sx) - 6, static_cast<int>(sy) - 8, static_cast<int>(sx) + 6, static_cast<int>(sy) + 8,
+        [sx, sy](double x, double y) { return InEllipse(x, y, sx, sy, 3.5, 6, 0); }, Solid(kCream));
   }
   canvas.Text(336, 86, 13, "ORCHARD", {110, 10, 24});
   canvas.Text(330, 80, 13, "ORCHARD", kWhite);
   canvas.Text(334, 210, 6, "FINE PRESERVES", kCream);
   // A tag at the band's right end.
-  canvas.Shape(900, 96, 1114, 274, [](double x, double y) {
-    return InRoundedRect(x, y, 904, 100, 1110, 270, 20) && !InRoundedRect(x, y, 912, 108, 1102, 262, 13);
-  }, Solid(kCream));
+  canvas.Shape(
+      900, 96, 1114, 274,
+      [](double x, double y) { return InRoundedRect(x, y, 904, 100, 1110, 270, 20) && !InRoundedRect(x, y, 912, 108, 1102, 262, 13); },
+      Solid(kCream));
   canvas.Text(1007 - Canvas::TextWidth("SMALL", 6) / 2, 131, 6, "SMALL", kCream);
   canvas.Text(1007 - Canvas::TextWidth("BATCH", 6) / 2, 197, 6, "BATCH", kCream);
 }
@@ -77,8 +83,9 @@ void SwatchesDraw(Canvas& canvas) {
   const int side = (width - gap * 7) / 8;
   for (int i = 0; i < 8; ++i) {
     const int x = left + i * (side + gap);
-    canvas.Shape(x, 690, x + side, 790, [x, side](double px, double py) { return InRoundedRect(px, py, x, 690, x + side, 790, 10); },
-                 Solid(swatches[i]));
+    canvas.Shape(
+        x, 690, x + side, 790, [x, side](double px, double py) { return InRoundedRect(px, py, x, 690, x + side, 790, 10); },
+        Solid(swatches[i]));
   }
   for (int x = left; x < kSide - left; ++x) {
     const auto level = static_cast<std::uint8_t>((x - left) * 255 / (width - 1));

@@ -64,13 +64,9 @@ BOOL DriverDefault(LPWSTR printerName, PDEVMODEW out, LONG* size) {
 extern "C" BOOL WINAPI DrvConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, LONG* pcbNeeded, DWORD fMode) {
   if (pcbNeeded == NULL) return Fail(ERROR_INVALID_PARAMETER);
   switch (fMode) {
-    case CDM_CONVERT:
-      return Convert(pdmIn, pdmOut, pcbNeeded);
-    case CDM_CONVERT351:
-      return ConvertTo351(pdmIn, pdmOut, pcbNeeded);
-    case CDM_DRIVER_DEFAULT:
-      return DriverDefault(pPrinterName, pdmOut, pcbNeeded);
-    default:
-      return FALSE;
+    case CDM_CONVERT: return Convert(pdmIn, pdmOut, pcbNeeded);
+    case CDM_CONVERT351: return ConvertTo351(pdmIn, pdmOut, pcbNeeded);
+    case CDM_DRIVER_DEFAULT: return DriverDefault(pPrinterName, pdmOut, pcbNeeded);
+    default: return FALSE;
   }
 }

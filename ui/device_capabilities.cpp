@@ -56,33 +56,24 @@ DWORD CapabilityAnswer(const PrinterContext* context, WORD capability, void* out
   const ModelRecord* model = context->model;
   const DEVMODEW& settings = context->settings.dmPublic;
   switch (capability) {
-    case DC_FIELDS:
-      return settings.dmFields;
+    case DC_FIELDS: return settings.dmFields;
     case DC_PAPERS:
     case DC_PAPERSIZE:
     case DC_PAPERNAMES:
-    case DC_MEDIAREADY:
-      return FormsAnswer(context, capability, output);
-    case DC_MINEXTENT:
-      return kMinExtent;
-    case DC_MAXEXTENT:
-      return static_cast<DWORD>(MAKELONG(ExtentTenths(model->maxWidth), ExtentTenths(model->maxLength)));
+    case DC_MEDIAREADY: return FormsAnswer(context, capability, output);
+    case DC_MINEXTENT: return kMinExtent;
+    case DC_MAXEXTENT: return static_cast<DWORD>(MAKELONG(ExtentTenths(model->maxWidth), ExtentTenths(model->maxLength)));
     case DC_BINS:
       if (output != NULL) *static_cast<WORD*>(output) = 1;
       return 1;
     case DC_DUPLEX:
     case DC_TRUETYPE:
     case DC_COLLATE:
-    case DC_STAPLE:
-      return 0;
-    case DC_SIZE:
-      return settings.dmSize;
-    case DC_EXTRA:
-      return settings.dmDriverExtra;
-    case DC_VERSION:
-      return settings.dmSpecVersion;
-    case DC_DRIVER:
-      return settings.dmDriverVersion;
+    case DC_STAPLE: return 0;
+    case DC_SIZE: return settings.dmSize;
+    case DC_EXTRA: return settings.dmDriverExtra;
+    case DC_VERSION: return settings.dmSpecVersion;
+    case DC_DRIVER: return settings.dmDriverVersion;
     case DC_BINNAMES:
       if (output != NULL) NamePut(static_cast<WCHAR*>(output), kBinName, kBinNameUnits);
       return 1;
@@ -97,15 +88,12 @@ DWORD CapabilityAnswer(const PrinterContext* context, WORD capability, void* out
     case DC_FILEDEPENDENCIES:
       if (output != NULL) *static_cast<WCHAR*>(output) = 0;
       return 0;
-    case DC_ORIENTATION:
-      return kOrientationAngle;
-    case DC_COPIES:
-      return model->maxCopies;
+    case DC_ORIENTATION: return kOrientationAngle;
+    case DC_COPIES: return model->maxCopies;
     case DC_PERSONALITY:
       if (output != NULL) NamePut(static_cast<WCHAR*>(output), kPersonality, kPersonalityUnits);
       return 1;
-    case DC_COLORDEVICE:
-      return (model->flags & MODEL_FLAG_COLOUR) != 0 ? 1 : 0;
+    case DC_COLORDEVICE: return (model->flags & MODEL_FLAG_COLOUR) != 0 ? 1 : 0;
     case DC_NUP:
       if (output != NULL) *static_cast<DWORD*>(output) = 1;
       return 1;
@@ -121,8 +109,7 @@ DWORD CapabilityAnswer(const PrinterContext* context, WORD capability, void* out
         for (DWORD i = 0; i < kMediaTypeCount; ++i) static_cast<DWORD*>(output)[i] = i + 1;
       }
       return kMediaTypeCount;
-    default:
-      return GDI_ERROR;
+    default: return GDI_ERROR;
   }
 }
 

@@ -22,8 +22,7 @@ DlgSheetData* SheetSetUp(const void* headerBytes) {
 }  // namespace
 
 extern "C" LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
-  const DEVICEPROPERTYHEADER* header =
-      pPSUIInfo != NULL ? reinterpret_cast<const DEVICEPROPERTYHEADER*>(pPSUIInfo->lParamInit) : NULL;
+  const DEVICEPROPERTYHEADER* header = pPSUIInfo != NULL ? reinterpret_cast<const DEVICEPROPERTYHEADER*>(pPSUIInfo->lParamInit) : NULL;
   if (header == NULL) {
     SetLastError(ERROR_INVALID_DATA);
     return -1;

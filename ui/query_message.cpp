@@ -70,25 +70,17 @@ DWORD QueryMessageFormat(HINSTANCE strings, LPWSTR buffer, DWORD size, LPCWSTR f
         }
         break;
       }
-      case W('c'):
-        writer.Put(static_cast<WCHAR>(take().number));
-        break;
+      case W('c'): writer.Put(static_cast<WCHAR>(take().number)); break;
       case W('d'): {
         const LONGLONG value = static_cast<LONG>(take().number);
         if (value < 0) writer.Put(W('-'));
         writer.PutNumber(static_cast<ULONGLONG>(value < 0 ? -value : value), 10, false);
         break;
       }
-      case W('u'):
-        writer.PutNumber(take().number, 10, false);
-        break;
+      case W('u'): writer.PutNumber(take().number, 10, false); break;
       case W('x'):
-      case W('X'):
-        writer.PutNumber(take().number, 16, conversion == W('X'));
-        break;
-      default:
-        writer.Put(conversion);
-        break;
+      case W('X'): writer.PutNumber(take().number, 16, conversion == W('X')); break;
+      default: writer.Put(conversion); break;
     }
   }
   return writer.Finish();

@@ -19,5 +19,4 @@ typedef struct _QueryMessageArgument {
 // Writes into `buffer` (`size` units; NULL or 0 for none) what fits before its last unit,
 // ends the text with a NUL and sets the last unit to NUL. Returns the units the whole text
 // needs, its NUL included.
-DWORD QueryMessageFormat(HINSTANCE strings, LPWSTR buffer, DWORD size, LPCWSTR format, const QueryMessageArgument* arguments,
-                         size_t count);
+DWORD QueryMessageFormat(HINSTANCE strings, LPWSTR buffer, DWORD size, LPCWSTR format, const QueryMessageArgument* arguments, size_t count);

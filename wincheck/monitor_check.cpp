@@ -31,13 +31,11 @@ void MonitorTableCheck(const MONITOR2* table) {
   Check(table->pfnOpenPortEx && table->pfnStartDocPort && table->pfnWritePort && table->pfnReadPort && table->pfnEndDocPort &&
             table->pfnClosePort,
         "the port entries are present");
-  Check(!table->pfnAddPort && !table->pfnAddPortEx && !table->pfnConfigurePort && !table->pfnDeletePort,
-        "no port configuration entries");
+  Check(!table->pfnAddPort && !table->pfnAddPortEx && !table->pfnConfigurePort && !table->pfnDeletePort, "no port configuration entries");
   Check(table->pfnGetPrinterDataFromPort && table->pfnSetPortTimeOuts, "the forwarding entries are present");
   Check(!table->pfnXcvOpenPort && !table->pfnXcvDataPort && !table->pfnXcvClosePort, "no Xcv entries");
   Check(table->pfnShutdown != NULL, "the shutdown entry is present");
-  Check(!table->pfnSendRecvBidiDataFromPort && !table->pfnNotifyUsedPorts && !table->pfnNotifyUnusedPorts,
-        "no bidi or port-use entries");
+  Check(!table->pfnSendRecvBidiDataFromPort && !table->pfnNotifyUsedPorts && !table->pfnNotifyUnusedPorts, "no bidi or port-use entries");
 }
 
 bool ReplyHeaderIs(const BYTE* reply, int length, DWORD command, DWORD packetLength) {

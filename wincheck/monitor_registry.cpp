@@ -24,8 +24,8 @@ LONG WINAPI EnumKey(HANDLE key, DWORD index, LPWSTR name, PDWORD nameChars, PFIL
 
 LONG WINAPI QueryInfoKey(HANDLE key, PDWORD subKeys, PDWORD subKeyChars, PDWORD values, PDWORD valueNameChars, PDWORD valueBytes,
                          PDWORD securityBytes, PFILETIME lastWrite, HANDLE) {
-  return RegQueryInfoKeyW(Key(key), NULL, NULL, NULL, subKeys, subKeyChars, NULL, values, valueNameChars, valueBytes,
-                          securityBytes, lastWrite);
+  return RegQueryInfoKeyW(Key(key), NULL, NULL, NULL, subKeys, subKeyChars, NULL, values, valueNameChars, valueBytes, securityBytes,
+                          lastWrite);
 }
 
 LONG WINAPI SetValue(HANDLE key, LPCWSTR name, DWORD type, const BYTE* data, DWORD size, HANDLE) {

@@ -16,14 +16,14 @@
 
 typedef struct _PrinterContext {
   HANDLE hPrinter;
-  ModelRecord* model;          // one reference, released with the context
-  DocumentSettings settings;   // dmDeviceName holds the driver name
-  DWORD mergeResult;           // the rejected fields of the merge; 0 without settings
+  ModelRecord* model;         // one reference, released with the context
+  DocumentSettings settings;  // dmDeviceName holds the driver name
+  DWORD mergeResult;          // the rejected fields of the merge; 0 without settings
   InstalledPaper installedPaper;
-  DWORD propertyFlags;         // "PtrPropData" bits 0..2
-  DWORD penSet;                // current pen set 0..7
-  DWORD penSets;               // pen sets `pens` holds: 1, or 8 with the printer data values
-  WORD* pens;                  // pen plotters: penCount colour indexes per set; NULL otherwise
+  DWORD propertyFlags;  // "PtrPropData" bits 0..2
+  DWORD penSet;         // current pen set 0..7
+  DWORD penSets;        // pen sets `pens` holds: 1, or 8 with the printer data values
+  WORD* pens;           // pen plotters: penCount colour indexes per set; NULL otherwise
 } PrinterContext;
 
 // Builds the context of `printer`: the defaults of its model with `settings` (may be NULL)

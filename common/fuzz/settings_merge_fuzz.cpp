@@ -37,8 +37,8 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-ModelRecord* ModelBuild(const std::vector<FormValues>& forms, uint32_t flags, uint16_t maxScale, uint16_t maxCopies,
-                        uint16_t maxQuality, int32_t maxLength) {
+ModelRecord* ModelBuild(const std::vector<FormValues>& forms, uint32_t flags, uint16_t maxScale, uint16_t maxCopies, uint16_t maxQuality,
+                        int32_t maxLength) {
   ModelFile file;
   file.Set32(kelo::testing::kFlagsAt, flags);
   file.Set16(kelo::testing::kMaxScaleAt, maxScale);
@@ -106,8 +106,8 @@ Machine& MachineGet() {
       std::u16string name;
       SIZEL size;
     };
-    for (Form form : {Form{u"User 60x40", {60000, 40000}}, Form{u"User 2in x 1in", {50800, 25400}},
-                      Form{u"User wide", {300000, 40000}}, Form{u"User roll 5m", {80000, 5000000}}}) {
+    for (Form form : {Form{u"User 60x40", {60000, 40000}}, Form{u"User 2in x 1in", {50800, 25400}}, Form{u"User wide", {300000, 40000}},
+                      Form{u"User roll 5m", {80000, 5000000}}}) {
       FORM_INFO_1W info = {FORM_USER, form.name.data(), form.size, {0, 0, form.size.cx, form.size.cy}};
       Require(AddFormW(made->server, 1, reinterpret_cast<LPBYTE>(&info)));
     }
@@ -126,11 +126,11 @@ Machine& MachineGet() {
                                            {"Roll Paper 80(mm)x50(mm)", 80000, 50000, 1000, 2000, 3000, 4000},
                                            {"Odd 101.55x50.849", 101550, 50849}};
     made->models = {
-        ModelBuild(forms, 0x83, 400, 999, 4, 254000),                     // colour raster roll printer
-        ModelBuild({forms[0]}, 0x83, 400, 999, 4, 254000),                // one form only
-        ModelBuild({}, 0x83, 400, 999, 4, 254000),                        // no forms
-        ModelBuild(forms, 0x89, 0, 1, 0, 254000),                         // monochrome, nothing offered
-        ModelBuild(forms, 0x80, 100, 5, 2, 254000),                       // pen plotter
+        ModelBuild(forms, 0x83, 400, 999, 4, 254000),                                                   // colour raster roll printer
+        ModelBuild({forms[0]}, 0x83, 400, 999, 4, 254000),                                              // one form only
+        ModelBuild({}, 0x83, 400, 999, 4, 254000),                                                      // no forms
+        ModelBuild(forms, 0x89, 0, 1, 0, 254000),                                                       // monochrome, nothing offered
+        ModelBuild(forms, 0x80, 100, 5, 2, 254000),                                                     // pen plotter
         ModelBuild({forms[1], {"Roll 5m", 100000, 5000000}, forms[2]}, 0x83, 10000, 999, 4, 15240000),  // beyond 16 bits
     };
     return made;
@@ -153,8 +153,8 @@ LONGLONG Tenths(LONG micrometres) { return (static_cast<LONGLONG>(micrometres) +
 // A merged record: complete, within the model's limits and the record's rules.
 void Check(const DocumentSettings& out, DWORD result, const ModelRecord* model, const FormList* list, WORD inputExtra) {
   const DEVMODEW& dm = out.dmPublic;
-  const DWORD complete = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE | DM_COPIES |
-                         DM_YRESOLUTION | DM_PRINTQUALITY | DM_COLOR | DM_MEDIATYPE;
+  const DWORD complete = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE | DM_COPIES | DM_YRESOLUTION |
+                         DM_PRINTQUALITY | DM_COLOR | DM_MEDIATYPE;
   const DWORD reportable = complete | DM_FORMNAME | SETTINGS_COLOUR_ADJ_REPAIRED;
   Require((dm.dmFields & complete) == complete && (result & ~reportable) == 0);
   Require(dm.dmSize == SETTINGS_PUBLIC_SIZE && dm.dmDriverExtra == SETTINGS_PRIVATE_SIZE);
@@ -188,8 +188,7 @@ void Check(const DocumentSettings& out, DWORD result, const ModelRecord* model, 
   for (LONG value : {ext.ColorR, ext.ColorG, ext.ColorB, ext.Bright, ext.Contrast}) Require(value >= -100 && value <= 100);
   Require(ext.Mono <= 1 && ext.CmsMode <= 2 && ext.CmsProfile[sizeof ext.CmsProfile - 1] == '\0');
 
-  if (inputExtra == SETTINGS_PRIVATE_SIZE && out.PrivSignature == SETTINGS_PRIV_SIGNATURE &&
-      out.PrivVersion == SETTINGS_PRIV_VERSION) {
+  if (inputExtra == SETTINGS_PRIVATE_SIZE && out.PrivSignature == SETTINGS_PRIV_SIGNATURE && out.PrivVersion == SETTINGS_PRIV_VERSION) {
     const SettingsColourAdjustment& adjustment = out.ColorAdj;
     Require(out.PrivFlags <= 7 && adjustment.caSize == 24 && adjustment.caIlluminantIndex <= 8);
     for (WORD gamma : {adjustment.caRedGamma, adjustment.caGreenGamma, adjustment.caBlueGamma}) Require(gamma >= 1344 && gamma <= 65000);

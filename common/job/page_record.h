@@ -19,8 +19,8 @@ static_assert(std::endian::native == std::endian::little, "the header is laid ou
 #define PAGE_HEADER_SIZE 128
 #define PAGE_MAGIC1 0xA5A5A5A5u
 #define PAGE_MAGIC2 0x5A5A5A5Au
-#define PAGE_COMMAND 1u          // PrintPage
-#define PAGE_PARAM_LENGTH 56u    // bytes 16 to 71
+#define PAGE_COMMAND 1u        // PrintPage
+#define PAGE_PARAM_LENGTH 56u  // bytes 16 to 71
 #define PAGE_BYTES_PER_PIXEL 3
 #define PAGE_DATA_ALIGNMENT 128u
 
@@ -35,7 +35,7 @@ typedef struct _PageHeader {
   DWORD DataLength;   // bytes of page data after the header
   LONG Copies;
   LONG BytesPerPixel;
-  LONG Quality;       // 1 draft to 4 high
+  LONG Quality;  // 1 draft to 4 high
   LONG CutPos;
   LONG CutMode;
   LONG cutPages;

@@ -18,10 +18,10 @@
 #define MODEL_PEN_SIZE 2
 
 // Flag bits of the record. Bits 2 and 6 belong to the render driver's drawing capabilities.
-#define MODEL_FLAG_RASTER 0x0001u      // raster device; clear: pen plotter
-#define MODEL_FLAG_COLOUR 0x0002u       // colour capable
+#define MODEL_FLAG_RASTER 0x0001u  // raster device; clear: pen plotter
+#define MODEL_FLAG_COLOUR 0x0002u  // colour capable
 #define MODEL_FLAG_BEZIERS 0x0004u
-#define MODEL_FLAG_QUALITY_LOW 0x0008u // default print quality low
+#define MODEL_FLAG_QUALITY_LOW 0x0008u  // default print quality low
 #define MODEL_FLAG_WINDING_FILL 0x0040u
 #define MODEL_FLAG_ROLL_PAPER 0x0080u  // forms of length 0 (open length) allowed
 #define MODEL_FLAG_TRAY_SIZE 0x0100u   // tray width and length valid

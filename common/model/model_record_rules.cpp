@@ -46,12 +46,10 @@ BOOL FormFitsDevice(const ModelForm* form, const ModelRecord* model) {
 
 BOOL FormUsable(ModelForm* form, const ModelRecord* model, BOOL rollAllowed) {
   if (form->length != 0 && form->length < kMinPrintableLength) form->length = 0;
-  if (form->length != 0 &&
-      static_cast<LONGLONG>(form->length) - form->marginTop - form->marginBottom < kMinPrintableLength) {
+  if (form->length != 0 && static_cast<LONGLONG>(form->length) - form->marginTop - form->marginBottom < kMinPrintableLength) {
     return FALSE;
   }
-  if (form->width < kMinPrintableWidth ||
-      static_cast<LONGLONG>(form->width) - form->marginLeft - form->marginRight < kMinPrintableWidth) {
+  if (form->width < kMinPrintableWidth || static_cast<LONGLONG>(form->width) - form->marginLeft - form->marginRight < kMinPrintableWidth) {
     return FALSE;
   }
   if (form->length == 0 && !rollAllowed) return FALSE;

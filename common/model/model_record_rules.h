@@ -5,9 +5,7 @@
 
 // The record's copy of the variable part, right behind it.
 inline BYTE* ModelVariablePart(ModelRecord* model) { return static_cast<BYTE*>(static_cast<void*>(model + 1)); }
-inline const BYTE* ModelVariablePart(const ModelRecord* model) {
-  return static_cast<const BYTE*>(static_cast<const void*>(model + 1));
-}
+inline const BYTE* ModelVariablePart(const ModelRecord* model) { return static_cast<const BYTE*>(static_cast<const void*>(model + 1)); }
 
 // Turns the header's init string, form and pen descriptors into tables of the record's
 // variable part; a descriptor that is not usable leaves its table zero. FALSE when a usable

@@ -5,7 +5,7 @@
 #include "win32.h"
 
 typedef enum _PrinterValueId {
-  PRINTER_VALUE_COLOUR_INFO,       // "ColorInfo": COLORINFO, 120 bytes
+  PRINTER_VALUE_COLOUR_INFO,      // "ColorInfo": COLORINFO, 120 bytes
   PRINTER_VALUE_DEV_PELS_DPI,     // "DevPelsDPI": u32
   PRINTER_VALUE_HT_PATTERN_SIZE,  // "HTPatternSize": u32
   PRINTER_VALUE_INSTALLED_FORM,   // "InstalledForm": InstalledPaper, 88 bytes

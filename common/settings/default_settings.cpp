@@ -13,8 +13,8 @@ constexpr int kNameUnits = CCHDEVICENAME;
 // UTF-16 units of a name worst-case in the 8-bit code page, with room for the NUL.
 constexpr int kNameBytes = 4 * kNameUnits;
 
-constexpr DWORD kDefaultFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE | DM_COPIES |
-                                 DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION | DM_FORMNAME | DM_MEDIATYPE;
+constexpr DWORD kDefaultFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE | DM_COPIES | DM_PRINTQUALITY |
+                                 DM_COLOR | DM_DUPLEX | DM_YRESOLUTION | DM_FORMNAME | DM_MEDIATYPE;
 static_assert(kDefaultFields == 0x02013D1F);
 
 constexpr DWORD kPaperFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;

@@ -99,8 +99,8 @@ DWORD ColourMerge(const ModelRecord* model, const DEVMODEW* work, DEVMODEW* out)
   DWORD rejected = 0;
   out->dmColor = modelColour;
   if (work->dmFields & DM_COLOR) {
-    const BOOL valid = colourModel ? work->dmColor == DMCOLOR_MONOCHROME || work->dmColor == DMCOLOR_COLOR
-                                  : work->dmColor == DMCOLOR_MONOCHROME;
+    const BOOL valid =
+        colourModel ? work->dmColor == DMCOLOR_MONOCHROME || work->dmColor == DMCOLOR_COLOR : work->dmColor == DMCOLOR_MONOCHROME;
     if (valid) out->dmColor = work->dmColor;
     else rejected = DM_COLOR;
   }

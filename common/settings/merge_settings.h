@@ -14,5 +14,4 @@
 // Returns the dmFields bits of the requests that were refused, plus
 // SETTINGS_COLOUR_ADJ_REPAIRED; 0 without doing anything when `in`, `out` or `model` is NULL.
 // The render driver passes `paper` for the selected paper's size and imageable area.
-DWORD MergeSettings(HANDLE printer, const ModelRecord* model, const DEVMODEW* in, DocumentSettings* out,
-                    SettingsPaper* paper = NULL);
+DWORD MergeSettings(HANDLE printer, const ModelRecord* model, const DEVMODEW* in, DocumentSettings* out, SettingsPaper* paper = NULL);

@@ -4,8 +4,7 @@
 
 namespace {
 
-void Note(const SettingsFileHooks* hooks, SettingsFileEvent event, int file, BOOL writing, int value,
-          const DocumentSettings* record) {
+void Note(const SettingsFileHooks* hooks, SettingsFileEvent event, int file, BOOL writing, int value, const DocumentSettings* record) {
   if (hooks == NULL || hooks->note == NULL) return;
   const SettingsFileNote note = {event, file, writing, value, record};
   hooks->note(&note, hooks->context);
@@ -14,8 +13,8 @@ void Note(const SettingsFileHooks* hooks, SettingsFileEvent event, int file, BOO
 // Both modes read and write the file as a whole: "wb+" creates or empties it, "rb+" needs it
 // to exist and to be writable.
 HANDLE SettingsFileOpen(LPCSTR path, BOOL create) {
-  return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                     create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, create ? CREATE_ALWAYS : OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, NULL);
 }
 
 // Reads up to `size` bytes; 1 when all of them came, else 0 (what came is kept).

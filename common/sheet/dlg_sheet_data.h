@@ -14,8 +14,8 @@ typedef struct _PrinterContext PrinterContext;
 
 // The Label page's state; lengths in 1/100 mm.
 typedef struct _LabelPageState {
-  HANDLE hPage;  // as the host returned it when the page was added
-  INT Unit;      // 0 millimetres, 1 inches
+  HANDLE hPage;     // as the host returned it when the page was added
+  INT Unit;         // 0 millimetres, 1 inches
   INT Orientation;  // 0 landscape, 1 portrait
   INT Mirror;
   INT Img_180;
@@ -64,11 +64,11 @@ typedef struct _AppearancePageState {
 // The Layout page's state.
 typedef struct _LayoutPageState {
   HANDLE hPage;
-  INT CutPos;    // 0..2
-  INT Copies;    // 1..999
-  INT CutMode;   // 0..2
-  INT cutPages;  // 1..100
-  INT CmsMode;   // 0..2
+  INT CutPos;            // 0..2
+  INT Copies;            // 1..999
+  INT CutMode;           // 0..2
+  INT cutPages;          // 1..100
+  INT CmsMode;           // 0..2
   CHAR CmsProfile[512];  // NUL-terminated ANSI path
   INT Updating;
   ULONGLONG Applied;
@@ -92,11 +92,11 @@ typedef struct _DlgSheetData {
   HANDLE hPrinter;
   const ModelFormTable* BuiltinForms;  // the model's forms
   const LONG* MaxPaperSize;            // the model's maximum width, then maximum length
-  DEVMODEW* pdmIn;    // the caller's input record, or the context's settings
-  DEVMODEW* pdmOut;   // the caller's output record, or the scratch record
-  DocumentSettings* dmOutput;  // the record the pages edit
-  PrinterContext* HostContext;  // the host's own; not for the extension
-  LPWSTR PrinterName;  // of the current call
+  DEVMODEW* pdmIn;                     // the caller's input record, or the context's settings
+  DEVMODEW* pdmOut;                    // the caller's output record, or the scratch record
+  DocumentSettings* dmOutput;          // the record the pages edit
+  PrinterContext* HostContext;         // the host's own; not for the extension
+  LPWSTR PrinterName;                  // of the current call
   DocumentSettings Scratch;
 } DlgSheetData;
 

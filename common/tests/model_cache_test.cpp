@@ -44,9 +44,7 @@ class ModelCacheTest : public kelo::testing::MachineTest {
     std::filesystem::create_directories(host.parent_path());
     std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  void Remove(int index) {
-    std::filesystem::remove(HostPath(WindowsPath(index)));
-  }
+  void Remove(int index) { std::filesystem::remove(HostPath(WindowsPath(index))); }
 
   static ModelRecord* Get(int index) { return ModelCacheGet(DataFile(index).c_str()); }
 

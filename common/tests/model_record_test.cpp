@@ -160,8 +160,7 @@ TEST(ModelRecordLoadTest, BadFilesYieldNoRecord) {
     bytes.resize(256);
     cases.push_back({"header alone", bytes});
   }
-  cases.push_back({"forms reaching past the variable part",
-                   patched([](ModelFile& f) { f.Descriptor(off::kFormsAt, 2, 56, 256 + 4); })});
+  cases.push_back({"forms reaching past the variable part", patched([](ModelFile& f) { f.Descriptor(off::kFormsAt, 2, 56, 256 + 4); })});
   cases.push_back({"form count larger than the data", patched([](ModelFile& f) { f.Descriptor(off::kFormsAt, 3, 56, 256); })});
   cases.push_back({"form count 65535", patched([](ModelFile& f) { f.Descriptor(off::kFormsAt, 65535, 56, 256); })});
   cases.push_back({"forms inside the header", patched([](ModelFile& f) { f.Descriptor(off::kFormsAt, 1, 56, 8); })});
@@ -306,8 +305,8 @@ TEST(ModelRecordRulesTest, MissingCyanLuminanceBringsTheDefaultColourInformation
   file.Set32(off::kCyanYAt, 0);
   Record model = Load(file.Bytes());
   ASSERT_NE(model, nullptr);
-  const int32_t expected[30] = {6380, 3350, 0, 2345, 6075, 0, 1410, 932, 0, 2000, 2450, 0, 5210, 2100, 0,
-                                4750, 5100, 0, 3127, 3290, 0, 12500, 12500, 12500, 585, 120, 0, 0, 0, 10000};
+  const int32_t expected[30] = {6380, 3350, 0, 2345, 6075, 0, 1410,  932,   0,     2000, 2450, 0, 5210, 2100, 0,
+                                4750, 5100, 0, 3127, 3290, 0, 12500, 12500, 12500, 585,  120,  0, 0,    0,    10000};
   int32_t actual[30];
   std::memcpy(actual, &model->colourInfo, sizeof actual);
   for (int i = 0; i < 30; ++i) EXPECT_EQ(actual[i], expected[i]) << "member " << i;
@@ -336,9 +335,8 @@ TEST(ModelRecordRulesTest, PatternSizeAboveFifteenFollowsTheResolution) {
     uint32_t resolution, size, want;
   };
   const Case cases[] = {
-      {600, 16, 7},  {600, 15, 15}, {2400, 16, 15}, {2399, 16, 13}, {1800, 99, 13}, {1799, 16, 11},
-      {1200, 16, 11}, {900, 16, 9}, {899, 16, 7},   {400, 16, 7},   {399, 16, 5},   {180, 16, 5},
-      {179, 16, 3},  {0, 16, 3},    {300, 0, 0},
+      {600, 16, 7}, {600, 15, 15}, {2400, 16, 15}, {2399, 16, 13}, {1800, 99, 13}, {1799, 16, 11}, {1200, 16, 11}, {900, 16, 9},
+      {899, 16, 7}, {400, 16, 7},  {399, 16, 5},   {180, 16, 5},   {179, 16, 3},   {0, 16, 3},     {300, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.resolution << " dpi, size " << c.size);

@@ -26,10 +26,10 @@ TEST(PageRecord, TheHeaderTravelsAsTheStreamFormatLaysItOut) {
     DWORD dataLength;
   };
   const Case cases[] = {
-      {4, 4, 128},             // 48 bytes of picture, 80 of padding
-      {1200, 1800, 6480000},   // already a multiple of 128
-      {1200, 600, 2160000},    // a landscape page of PW 600, PL 1200
-      {44, 1, 256},            // 132 bytes of picture
+      {4, 4, 128},            // 48 bytes of picture, 80 of padding
+      {1200, 1800, 6480000},  // already a multiple of 128
+      {1200, 600, 2160000},   // a landscape page of PW 600, PL 1200
+      {44, 1, 256},           // 132 bytes of picture
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);

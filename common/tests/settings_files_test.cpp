@@ -209,10 +209,10 @@ TEST_F(SettingsFilesTest, HooksHearEveryReadWriteAndFailureInOrder) {
   EXPECT_EQ(LoadSettingsFiles(AsRecord(record), &hooks), 0);
   std::filesystem::remove(PublicPath());
   EXPECT_EQ(LoadSettingsFiles(AsRecord(record), &hooks), 0);
-  const std::vector<Noted> loads = {{SETTINGS_FILE_READ, 1, FALSE, 1}, {SETTINGS_FILE_READ, 2, FALSE, 1},
+  const std::vector<Noted> loads = {{SETTINGS_FILE_READ, 1, FALSE, 1},    {SETTINGS_FILE_READ, 2, FALSE, 1},
                                     {SETTINGS_FILES_LOADED, 0, FALSE, 0}, {SETTINGS_FILE_READ, 1, FALSE, 1},
-                                    {SETTINGS_FILE_READ, 2, FALSE, 0}, {SETTINGS_FILES_LOADED, 0, FALSE, 0},
-                                    {SETTINGS_FILE_READ, 1, FALSE, 1}, {SETTINGS_FILE_OPEN_FAILED, 2, FALSE, ERROR_FILE_NOT_FOUND},
+                                    {SETTINGS_FILE_READ, 2, FALSE, 0},    {SETTINGS_FILES_LOADED, 0, FALSE, 0},
+                                    {SETTINGS_FILE_READ, 1, FALSE, 1},    {SETTINGS_FILE_OPEN_FAILED, 2, FALSE, ERROR_FILE_NOT_FOUND},
                                     {SETTINGS_FILES_LOADED, 0, FALSE, 0}};
   EXPECT_EQ(notes, loads);
 }

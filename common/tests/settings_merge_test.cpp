@@ -26,8 +26,8 @@ using namespace kelo::testing;
 constexpr uint32_t kAllFields = 0x02013D1F;
 // What every merged record holds: orientation, paper, scale, copies, resolution, quality,
 // colour and material.
-constexpr uint32_t kCompleteFields = kOrientationBit | kPaperSizeBit | kPaperLengthBit | kPaperWidthBit | kScaleBit |
-                                     kCopiesBit | kYResolutionBit | kQualityBit | kColourBit | kMediaTypeBit;
+constexpr uint32_t kCompleteFields = kOrientationBit | kPaperSizeBit | kPaperLengthBit | kPaperWidthBit | kScaleBit | kCopiesBit |
+                                     kYResolutionBit | kQualityBit | kColourBit | kMediaTypeBit;
 
 // The spooler's forms of the test machine: two user forms that fit the test model and three
 // that the list leaves out.
@@ -114,9 +114,9 @@ std::vector<std::u16string> Names(const FormList* list) {
 TEST_F(SettingsMergeTest, FormListHoldsTheModelsFormsThenTheSpoolersUserFormsThatFit) {
   FormList* list = FormListBuild(server_, model_.get(), TRUE);
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Roll Paper 100(mm)x150(mm)", u"Roll Paper 100(mm)x100(mm)",
-                                                      u"Roll Paper 80(mm)x50(mm)", u"Odd 101.55x50.849", u"User 60x40",
-                                                      u"User 2in x 1in"}));
+  EXPECT_EQ(Names(list),
+            (std::vector<std::u16string>{u"Roll Paper 100(mm)x150(mm)", u"Roll Paper 100(mm)x100(mm)", u"Roll Paper 80(mm)x50(mm)",
+                                         u"Odd 101.55x50.849", u"User 60x40", u"User 2in x 1in"}));
   const FormListEntry& margins = list->entries[2];
   EXPECT_EQ(margins.flags, 0u);
   EXPECT_EQ(margins.size.cx, 80000);
@@ -199,24 +199,23 @@ constexpr uint32_t kSizeBits = kPaperLengthBit | kPaperWidthBit;
 INSTANTIATE_TEST_SUITE_P(
     Requests, SettingsPaperTest,
     ::testing::Values(
-        PaperCase{"one past the list: the form name", kPaperBits, 0x4000 + kListed, 600, 400, u"Roll Paper 80(mm)x50(mm)",
-                  0x4002, 800, 500, u"Roll Paper 80(mm)x50(mm)"},
-        PaperCase{"one past the list, unknown name: the size", kPaperBits, 0x4000 + kListed, 600, 400, u"Nothing",
-                  0x4000 + kUser60x40, 600, 400, u"User 60x40"},
-        PaperCase{"one past the list, unknown name, too wide: entry 1", kPaperBits, 0x4000 + kListed, 1060, 400, u"Nothing",
-                  0x4001, 1000, 1000, u"Roll Paper 100(mm)x100(mm)"},
+        PaperCase{"one past the list: the form name", kPaperBits, 0x4000 + kListed, 600, 400, u"Roll Paper 80(mm)x50(mm)", 0x4002, 800, 500,
+                  u"Roll Paper 80(mm)x50(mm)"},
+        PaperCase{"one past the list, unknown name: the size", kPaperBits, 0x4000 + kListed, 600, 400, u"Nothing", 0x4000 + kUser60x40, 600,
+                  400, u"User 60x40"},
+        PaperCase{"one past the list, unknown name, too wide: entry 1", kPaperBits, 0x4000 + kListed, 1060, 400, u"Nothing", 0x4001, 1000,
+                  1000, u"Roll Paper 100(mm)x100(mm)"},
         PaperCase{"last listed code: a user form", kPaperSizeBit, 0x4000 + kUser2x1, 0, 0, u"", 0x4000 + kUser2x1, 508, 254,
                   u"User 2in x 1in"},
         PaperCase{"a listed code wins over name and size", kPaperBits, 0x4000, 600, 400, u"User 60x40", 0x4000, 1000, 1500,
                   u"Roll Paper 100(mm)x150(mm)"},
         PaperCase{"code below the list", kPaperSizeBit, 0x3FFF, 600, 400, u"", 0x4001, 1000, 1000, u"Roll Paper 100(mm)x100(mm)"},
         PaperCase{"negative code", kPaperSizeBit | kSizeBits, -1, 600, 400, u"", 0x4000 + kUser60x40, 600, 400, u"User 60x40"},
-        PaperCase{"custom 508 x 254 keeps its name", kPaperSizeBit | kFormNameBit, 256, 508, 254, u"My label", 256, 508, 254,
-                  u"My label"},
+        PaperCase{"custom 508 x 254 keeps its name", kPaperSizeBit | kFormNameBit, 256, 508, 254, u"My label", 256, 508, 254, u"My label"},
         PaperCase{"custom 508 x 254 without a name", kPaperSizeBit, 256, 508, 254, u"Stale", 256, 508, 254, u""},
         PaperCase{"custom at the model's maximum", kPaperSizeBit, 256, 1059, 2540, u"", 256, 1059, 2540, u""},
-        PaperCase{"custom 507 wide goes on: unknown name, small size, entry 1", kPaperBits, 256, 507, 254, u"My label", 0x4001,
-                  1000, 1000, u"Roll Paper 100(mm)x100(mm)"},
+        PaperCase{"custom 507 wide goes on: unknown name, small size, entry 1", kPaperBits, 256, 507, 254, u"My label", 0x4001, 1000, 1000,
+                  u"Roll Paper 100(mm)x100(mm)"},
         PaperCase{"custom 1060 wide goes on to the form name", kPaperSizeBit | kFormNameBit, 256, 1060, 254, u"User 60x40",
                   0x4000 + kUser60x40, 600, 400, u"User 60x40"},
         PaperCase{"custom 2541 long is past the maximum", kPaperSizeBit | kSizeBits, 256, 600, 2541, u"", 0x4001, 1000, 1000,
@@ -322,46 +321,45 @@ const auto kOneCopy = [](ModelFile& f) { f.Set16(kMaxCopiesAt, 1); };
 const auto kNoQuality = [](ModelFile& f) { f.Set16(kMaxQualityAt, 0); };
 const auto kMonochrome = [](ModelFile& f) { f.Set32(kFlagsAt, 0x81); };
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, SettingsFieldTest,
-    ::testing::Values(
-        FieldCase{"portrait", kOrientationBit, kOrientationAt, 1, 1, 0, nullptr},
-        FieldCase{"landscape", kOrientationBit, kOrientationAt, 2, 2, 0, nullptr},
-        FieldCase{"orientation 0", kOrientationBit, kOrientationAt, 0, 1, kOrientationBit, nullptr},
-        FieldCase{"orientation 3", kOrientationBit, kOrientationAt, 3, 1, kOrientationBit, nullptr},
-        FieldCase{"orientation not asked", 0, kOrientationAt, 2, 1, 0, nullptr},
-        FieldCase{"scale at the maximum", kScaleBit, kScaleAt, 400, 400, 0, nullptr},
-        FieldCase{"scale 1", kScaleBit, kScaleAt, 1, 1, 0, nullptr},
-        FieldCase{"scale past the maximum", kScaleBit, kScaleAt, 401, 100, kScaleBit, nullptr},
-        FieldCase{"scale 0", kScaleBit, kScaleAt, 0, 100, kScaleBit, nullptr},
-        FieldCase{"scale negative", kScaleBit, kScaleAt, -5, 100, kScaleBit, nullptr},
-        FieldCase{"scale not asked", 0, kScaleAt, 50, 100, 0, nullptr},
-        FieldCase{"scale on a model without scaling", kScaleBit, kScaleAt, 50, 100, 0, kNoScale},
-        FieldCase{"copies at the maximum", kCopiesBit, kCopiesAt, 999, 999, 0, nullptr},
-        FieldCase{"copies past the maximum", kCopiesBit, kCopiesAt, 1000, 1, kCopiesBit, nullptr},
-        FieldCase{"copies 0", kCopiesBit, kCopiesAt, 0, 1, kCopiesBit, nullptr},
-        FieldCase{"copies negative", kCopiesBit, kCopiesAt, -2, 1, kCopiesBit, nullptr},
-        FieldCase{"copies not asked", 0, kCopiesAt, 7, 1, 0, nullptr},
-        FieldCase{"two copies on a one-copy model", kCopiesBit, kCopiesAt, 2, 1, kCopiesBit, kOneCopy},
-        FieldCase{"resolution always 300", 0, kYResolutionAt, 600, 300, 0, nullptr},
-        FieldCase{"quality high", kQualityBit, kPrintQualityAt, -4, -4, 0, nullptr},
-        FieldCase{"quality draft", kQualityBit, kPrintQualityAt, -1, -1, 0, nullptr},
-        FieldCase{"quality 0", kQualityBit, kPrintQualityAt, 0, -4, kQualityBit, nullptr},
-        FieldCase{"quality -5", kQualityBit, kPrintQualityAt, -5, -4, kQualityBit, nullptr},
-        FieldCase{"quality not asked", 0, kPrintQualityAt, -2, -4, 0, nullptr},
-        FieldCase{"quality on a model without levels", kQualityBit, kPrintQualityAt, -2, -4, kQualityBit, kNoQuality},
-        FieldCase{"monochrome on colour", kColourBit, kColourAt, 1, 1, 0, nullptr},
-        FieldCase{"colour on colour", kColourBit, kColourAt, 2, 2, 0, nullptr},
-        FieldCase{"colour 3 on colour", kColourBit, kColourAt, 3, 2, kColourBit, nullptr},
-        FieldCase{"colour not asked on colour", 0, kColourAt, 1, 2, 0, nullptr},
-        FieldCase{"monochrome on monochrome", kColourBit, kColourAt, 1, 1, 0, kMonochrome},
-        FieldCase{"colour on monochrome", kColourBit, kColourAt, 2, 1, kColourBit, kMonochrome},
-        FieldCase{"colour not asked on monochrome", 0, kColourAt, 2, 1, 0, kMonochrome},
-        FieldCase{"material 1", kMediaTypeBit, kMediaTypeAt, 1, 1, 0, nullptr},
-        FieldCase{"material 11", kMediaTypeBit, kMediaTypeAt, 11, 11, 0, nullptr},
-        FieldCase{"material 0", kMediaTypeBit, kMediaTypeAt, 0, 5, 0, nullptr},
-        FieldCase{"material 12", kMediaTypeBit, kMediaTypeAt, 12, 5, 0, nullptr},
-        FieldCase{"material not asked", 0, kMediaTypeAt, 7, 5, 0, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Fields, SettingsFieldTest,
+                         ::testing::Values(FieldCase{"portrait", kOrientationBit, kOrientationAt, 1, 1, 0, nullptr},
+                                           FieldCase{"landscape", kOrientationBit, kOrientationAt, 2, 2, 0, nullptr},
+                                           FieldCase{"orientation 0", kOrientationBit, kOrientationAt, 0, 1, kOrientationBit, nullptr},
+                                           FieldCase{"orientation 3", kOrientationBit, kOrientationAt, 3, 1, kOrientationBit, nullptr},
+                                           FieldCase{"orientation not asked", 0, kOrientationAt, 2, 1, 0, nullptr},
+                                           FieldCase{"scale at the maximum", kScaleBit, kScaleAt, 400, 400, 0, nullptr},
+                                           FieldCase{"scale 1", kScaleBit, kScaleAt, 1, 1, 0, nullptr},
+                                           FieldCase{"scale past the maximum", kScaleBit, kScaleAt, 401, 100, kScaleBit, nullptr},
+                                           FieldCase{"scale 0", kScaleBit, kScaleAt, 0, 100, kScaleBit, nullptr},
+                                           FieldCase{"scale negative", kScaleBit, kScaleAt, -5, 100, kScaleBit, nullptr},
+                                           FieldCase{"scale not asked", 0, kScaleAt, 50, 100, 0, nullptr},
+                                           FieldCase{"scale on a model without scaling", kScaleBit, kScaleAt, 50, 100, 0, kNoScale},
+                                           FieldCase{"copies at the maximum", kCopiesBit, kCopiesAt, 999, 999, 0, nullptr},
+                                           FieldCase{"copies past the maximum", kCopiesBit, kCopiesAt, 1000, 1, kCopiesBit, nullptr},
+                                           FieldCase{"copies 0", kCopiesBit, kCopiesAt, 0, 1, kCopiesBit, nullptr},
+                                           FieldCase{"copies negative", kCopiesBit, kCopiesAt, -2, 1, kCopiesBit, nullptr},
+                                           FieldCase{"copies not asked", 0, kCopiesAt, 7, 1, 0, nullptr},
+                                           FieldCase{"two copies on a one-copy model", kCopiesBit, kCopiesAt, 2, 1, kCopiesBit, kOneCopy},
+                                           FieldCase{"resolution always 300", 0, kYResolutionAt, 600, 300, 0, nullptr},
+                                           FieldCase{"quality high", kQualityBit, kPrintQualityAt, -4, -4, 0, nullptr},
+                                           FieldCase{"quality draft", kQualityBit, kPrintQualityAt, -1, -1, 0, nullptr},
+                                           FieldCase{"quality 0", kQualityBit, kPrintQualityAt, 0, -4, kQualityBit, nullptr},
+                                           FieldCase{"quality -5", kQualityBit, kPrintQualityAt, -5, -4, kQualityBit, nullptr},
+                                           FieldCase{"quality not asked", 0, kPrintQualityAt, -2, -4, 0, nullptr},
+                                           FieldCase{"quality on a model without levels", kQualityBit, kPrintQualityAt, -2, -4, kQualityBit,
+                                                     kNoQuality},
+                                           FieldCase{"monochrome on colour", kColourBit, kColourAt, 1, 1, 0, nullptr},
+                                           FieldCase{"colour on colour", kColourBit, kColourAt, 2, 2, 0, nullptr},
+                                           FieldCase{"colour 3 on colour", kColourBit, kColourAt, 3, 2, kColourBit, nullptr},
+                                           FieldCase{"colour not asked on colour", 0, kColourAt, 1, 2, 0, nullptr},
+                                           FieldCase{"monochrome on monochrome", kColourBit, kColourAt, 1, 1, 0, kMonochrome},
+                                           FieldCase{"colour on monochrome", kColourBit, kColourAt, 2, 1, kColourBit, kMonochrome},
+                                           FieldCase{"colour not asked on monochrome", 0, kColourAt, 2, 1, 0, kMonochrome},
+                                           FieldCase{"material 1", kMediaTypeBit, kMediaTypeAt, 1, 1, 0, nullptr},
+                                           FieldCase{"material 11", kMediaTypeBit, kMediaTypeAt, 11, 11, 0, nullptr},
+                                           FieldCase{"material 0", kMediaTypeBit, kMediaTypeAt, 0, 5, 0, nullptr},
+                                           FieldCase{"material 12", kMediaTypeBit, kMediaTypeAt, 12, 5, 0, nullptr},
+                                           FieldCase{"material not asked", 0, kMediaTypeAt, 7, 5, 0, nullptr}));
 
 TEST_F(SettingsMergeTest, NamesEndInsideTheirFields) {
   Bytes in = RecordWithFields(kPaperSizeBit | kFormNameBit);
@@ -400,20 +398,19 @@ TEST_P(SettingsExtTest, KeepsAValueInRangeElseItsReplacement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, SettingsExtTest,
-    ::testing::Values(
-        ExtCase{kCutPosAt, 2, 2}, ExtCase{kCutPosAt, 3, 0}, ExtCase{kCutPosAt, -1, 0},  // negative counts as too large
-        ExtCase{kCutPagesAt, 0, 0}, ExtCase{kCutPagesAt, 1000, 1000}, ExtCase{kCutPagesAt, 1001, 1},
-        ExtCase{kCutModeAt, 2, 2}, ExtCase{kCutModeAt, 3, 1}, ExtCase{kPageKindsAt, 2, 2}, ExtCase{kPageKindsAt, 3, 0},
-        ExtCase{kPageGapAt, 10000, 10000}, ExtCase{kPageGapAt, 10001, 0}, ExtCase{kMarginAt, 3333, 3333},
-        ExtCase{kMarginAt, 3334, 0}, ExtCase{kMarginAt + 12, -1, 0}, ExtCase{kUnitAt, 1, 1}, ExtCase{kUnitAt, 2, 0},
-        ExtCase{kMirrorAt, 1, 1}, ExtCase{kMirrorAt, 2, 0}, ExtCase{kImg180At, 1, 1}, ExtCase{kImg180At, -1, 0},
-        ExtCase{kScaleModeAt, 0, 0}, ExtCase{kScaleModeAt, 2, 2}, ExtCase{kScaleModeAt, 50, 50},
-        ExtCase{kScaleModeAt, 100, 100}, ExtCase{kScaleModeAt, 1, 0}, ExtCase{kScaleModeAt, 3, 0},
-        ExtCase{kScaleModeAt, 49, 0}, ExtCase{kScaleModeAt, 101, 0}, ExtCase{kScaleModeAt, 150, 0},
-        ExtCase{kColourRAt, -100, -100}, ExtCase{kColourRAt, -101, 0}, ExtCase{kColourGAt, 100, 100},
-        ExtCase{kColourGAt, 101, 0}, ExtCase{kColourBAt, -101, 0}, ExtCase{kBrightAt, 101, 0}, ExtCase{kContrastAt, -101, 0},
-        ExtCase{kContrastAt, 55, 55}, ExtCase{kMonoAt, 1, 1}, ExtCase{kMonoAt, 2, 0}, ExtCase{kMonoAt, -3, -3},
-        ExtCase{kQualityIdxAt, 77, 77}, ExtCase{kCmsModeAt, 2, 2}, ExtCase{kCmsModeAt, 3, 0}));
+    ::testing::Values(ExtCase{kCutPosAt, 2, 2}, ExtCase{kCutPosAt, 3, 0}, ExtCase{kCutPosAt, -1, 0},  // negative counts as too large
+                      ExtCase{kCutPagesAt, 0, 0}, ExtCase{kCutPagesAt, 1000, 1000}, ExtCase{kCutPagesAt, 1001, 1},
+                      ExtCase{kCutModeAt, 2, 2}, ExtCase{kCutModeAt, 3, 1}, ExtCase{kPageKindsAt, 2, 2}, ExtCase{kPageKindsAt, 3, 0},
+                      ExtCase{kPageGapAt, 10000, 10000}, ExtCase{kPageGapAt, 10001, 0}, ExtCase{kMarginAt, 3333, 3333},
+                      ExtCase{kMarginAt, 3334, 0}, ExtCase{kMarginAt + 12, -1, 0}, ExtCase{kUnitAt, 1, 1}, ExtCase{kUnitAt, 2, 0},
+                      ExtCase{kMirrorAt, 1, 1}, ExtCase{kMirrorAt, 2, 0}, ExtCase{kImg180At, 1, 1}, ExtCase{kImg180At, -1, 0},
+                      ExtCase{kScaleModeAt, 0, 0}, ExtCase{kScaleModeAt, 2, 2}, ExtCase{kScaleModeAt, 50, 50},
+                      ExtCase{kScaleModeAt, 100, 100}, ExtCase{kScaleModeAt, 1, 0}, ExtCase{kScaleModeAt, 3, 0},
+                      ExtCase{kScaleModeAt, 49, 0}, ExtCase{kScaleModeAt, 101, 0}, ExtCase{kScaleModeAt, 150, 0},
+                      ExtCase{kColourRAt, -100, -100}, ExtCase{kColourRAt, -101, 0}, ExtCase{kColourGAt, 100, 100},
+                      ExtCase{kColourGAt, 101, 0}, ExtCase{kColourBAt, -101, 0}, ExtCase{kBrightAt, 101, 0}, ExtCase{kContrastAt, -101, 0},
+                      ExtCase{kContrastAt, 55, 55}, ExtCase{kMonoAt, 1, 1}, ExtCase{kMonoAt, 2, 0}, ExtCase{kMonoAt, -3, -3},
+                      ExtCase{kQualityIdxAt, 77, 77}, ExtCase{kCmsModeAt, 2, 2}, ExtCase{kCmsModeAt, 3, 0}));
 
 TEST_F(SettingsMergeTest, MarginsTakeAtMostAThirdOfTheShorterSide) {
   Bytes in = RecordWithFields(kPaperSizeBit);
@@ -462,21 +459,18 @@ TEST_P(SettingsAdjustmentTest, RepairsEachMemberOutOfRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Members, SettingsAdjustmentTest,
-    ::testing::Values(AdjustmentCase{"red gamma 2000", 3, 2000, 2000, false},
-                      AdjustmentCase{"red gamma 1343", 3, 1343, 10000, true},
+    ::testing::Values(AdjustmentCase{"red gamma 2000", 3, 2000, 2000, false}, AdjustmentCase{"red gamma 1343", 3, 1343, 10000, true},
                       AdjustmentCase{"green gamma 1344", 4, 1344, 1344, false},
                       AdjustmentCase{"blue gamma 65000", 5, 65000, static_cast<int16_t>(65000), false},
-                      AdjustmentCase{"blue gamma 65001", 5, 65001, 10000, true},
-                      AdjustmentCase{"flags unchecked", 1, 0xFFFF, -1, false},
+                      AdjustmentCase{"blue gamma 65001", 5, 65001, 10000, true}, AdjustmentCase{"flags unchecked", 1, 0xFFFF, -1, false},
                       AdjustmentCase{"illuminant 8", 2, 8, 8, false}, AdjustmentCase{"illuminant 9", 2, 9, 0, true},
                       AdjustmentCase{"reference black 4000", 6, 4000, 4000, false},
                       AdjustmentCase{"reference black 4001", 6, 4001, 0, true},
                       AdjustmentCase{"reference white 6000", 7, 6000, 6000, false},
                       AdjustmentCase{"reference white 5999", 7, 5999, 10000, true},
-                      AdjustmentCase{"reference white 10001", 7, 10001, 10000, true},
-                      AdjustmentCase{"contrast -100", 8, -100, -100, false}, AdjustmentCase{"contrast -101", 8, -101, 0, true},
-                      AdjustmentCase{"brightness 101", 9, 101, 0, true}, AdjustmentCase{"colourfulness 100", 10, 100, 100, false},
-                      AdjustmentCase{"red-green tint 101", 11, 101, 0, true}));
+                      AdjustmentCase{"reference white 10001", 7, 10001, 10000, true}, AdjustmentCase{"contrast -100", 8, -100, -100, false},
+                      AdjustmentCase{"contrast -101", 8, -101, 0, true}, AdjustmentCase{"brightness 101", 9, 101, 0, true},
+                      AdjustmentCase{"colourfulness 100", 10, 100, 100, false}, AdjustmentCase{"red-green tint 101", 11, 101, 0, true}));
 
 TEST_F(SettingsMergeTest, AWrongSizeReplacesTheWholeAdjustment) {
   Bytes in = RecordWithFields(0);
@@ -667,10 +661,10 @@ TEST_F(SettingsMergeTest, OnlyTheFirstFileRejectsOrientationScaleAndQuality) {
 
 TEST_F(SettingsMergeTest, AShortFirstFileGivesZerosBehindItsEnd) {
   std::vector<uint8_t> head(100, 0);
-  head[4] = 7;     // cutPages
-  head[48] = 50;   // ScaleMode
-  head[52] = 20;   // ColorR
-  head[99] = 0x7F; // inside CmsProfile
+  head[4] = 7;      // cutPages
+  head[48] = 50;    // ScaleMode
+  head[52] = 20;    // ColorR
+  head[99] = 0x7F;  // inside CmsProfile
   FileWrite("c:\\temp\\kelocfgv1.g", head);
   Bytes job = JobRecord();
   job.Set32(kCmsModeAt, 2).Set32(kContrastAt, 30);

@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ModelCase{"no scaling", [](ModelFile& f) { f.Set16(kMaxScaleAt, 0); }, TestForms(),
                   [](Bytes& r) { r.Set32(kFieldsAt, 0x02013D1F & ~kScaleBit); }},
-        ModelCase{"scale up to 50 %", [](ModelFile& f) { f.Set16(kMaxScaleAt, 50); }, TestForms(),
-                  [](Bytes& r) { r.Set16(kScaleAt, 50); }},
+        ModelCase{"scale up to 50 %", [](ModelFile& f) { f.Set16(kMaxScaleAt, 50); }, TestForms(), [](Bytes& r) { r.Set16(kScaleAt, 50); }},
         ModelCase{"one copy", [](ModelFile& f) { f.Set16(kMaxCopiesAt, 1); }, TestForms(),
                   [](Bytes& r) { r.Set32(kFieldsAt, 0x02013D1F & ~kCopiesBit); }},
         ModelCase{"no quality levels", [](ModelFile& f) { f.Set16(kMaxQualityAt, 0); }, TestForms(),
@@ -78,19 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Bytes& r) { r.Set16(kPrintQualityAt, -2); }},
         ModelCase{"monochrome raster", [](ModelFile& f) { f.Set32(kFlagsAt, 0x81); }, TestForms(),
                   [](Bytes& r) { r.Set32(kFieldsAt, 0x02013D1F & ~kColourBit).Set16(kColourAt, 1); }},
-        ModelCase{"second form 80 x 50 mm", [](ModelFile&) {},
-                  {TestForms()[0], TestForms()[2]},
-                  [](Bytes& r) {
-                    r.Set16(kPaperWidthAt, 800).Set16(kPaperLengthAt, 500).SetText(kFormNameAt, u"Roll Paper 80(mm)x50(mm)");
-                  }},
-        ModelCase{"one form: no paper", [](ModelFile&) {}, {TestForms()[1]},
-                  [](Bytes& r) {
-                    r.Set16(kPaperSizeAt, 0).Set16(kPaperWidthAt, 0).Set16(kPaperLengthAt, 0).SetText(kFormNameAt, u"");
-                  }},
-        ModelCase{"no forms: no paper", [](ModelFile&) {}, {},
-                  [](Bytes& r) {
-                    r.Set16(kPaperSizeAt, 0).Set16(kPaperWidthAt, 0).Set16(kPaperLengthAt, 0).SetText(kFormNameAt, u"");
-                  }}));
+        ModelCase{
+            "second form 80 x 50 mm",
+            [](ModelFile&) {},
+            {TestForms()[0], TestForms()[2]},
+            [](Bytes& r) { r.Set16(kPaperWidthAt, 800).Set16(kPaperLengthAt, 500).SetText(kFormNameAt, u"Roll Paper 80(mm)x50(mm)"); }},
+        ModelCase{"one form: no paper",
+                  [](ModelFile&) {},
+                  {TestForms()[1]},
+                  [](Bytes& r) { r.Set16(kPaperSizeAt, 0).Set16(kPaperWidthAt, 0).Set16(kPaperLengthAt, 0).SetText(kFormNameAt, u""); }},
+        ModelCase{"no forms: no paper",
+                  [](ModelFile&) {},
+                  {},
+                  [](Bytes& r) { r.Set16(kPaperSizeAt, 0).Set16(kPaperWidthAt, 0).Set16(kPaperLengthAt, 0).SetText(kFormNameAt, u""); }}));
 
 TEST(DefaultSettingsTest, AShortNameBecomesTheModelsDeviceNameAndALongOneIsCut) {
   ModelCacheCreate();
@@ -184,16 +183,13 @@ TEST_P(ConvertSettingsTest, CopiesWhatBothRecordsHoldAndKeepsTheOutputsShape) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ConvertSettingsTest,
-                         ::testing::Values(ConvertCase{220, 788, 0x0401, 188, 788, 0, 0x0320},
-                                           ConvertCase{188, 788, 0x0320, 220, 788, 0, 0x0401},
-                                           ConvertCase{220, 788, 0x0401, 212, 788, 0, 0x0400},
-                                           ConvertCase{212, 788, 0x0400, 220, 788, 0, 0x0401},
-                                           ConvertCase{212, 788, 0x0400, 188, 788, 0x0401, 0x0320},
-                                           ConvertCase{220, 788, 0x0401, 220, 100, 0, 0x0401},
-                                           ConvertCase{220, 0, 0x0401, 220, 788, 0, 0x0401},
-                                           ConvertCase{200, 788, 0x0123, 220, 788, 0, 0x0401},
-                                           ConvertCase{220, 788, 0x0401, 150, 20, 0x0333, 0x0333}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ConvertSettingsTest,
+    ::testing::Values(ConvertCase{220, 788, 0x0401, 188, 788, 0, 0x0320}, ConvertCase{188, 788, 0x0320, 220, 788, 0, 0x0401},
+                      ConvertCase{220, 788, 0x0401, 212, 788, 0, 0x0400}, ConvertCase{212, 788, 0x0400, 220, 788, 0, 0x0401},
+                      ConvertCase{212, 788, 0x0400, 188, 788, 0x0401, 0x0320}, ConvertCase{220, 788, 0x0401, 220, 100, 0, 0x0401},
+                      ConvertCase{220, 0, 0x0401, 220, 788, 0, 0x0401}, ConvertCase{200, 788, 0x0123, 220, 788, 0, 0x0401},
+                      ConvertCase{220, 788, 0x0401, 150, 20, 0x0333, 0x0333}));
 
 TEST(ConvertSettingsRoundTripTest, ThroughTheOlderSizesKeepsWhatTheyHold) {
   const std::vector<uint8_t> original = Record(220, 788, 0x0401, 9);

@@ -59,10 +59,9 @@ TEST_F(KeloProgram, HelpListsTheSubcommands) {
 TEST_F(KeloProgram, SimHelpDocumentsEveryOptionAndRequest) {
   Result help = Run({"sim", "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* text : {"--socket PATH", "--out DIR", "--control PATH", "--speed", "--memory", "--page-limit",
-                           "--max-width", "--max-height", "--dpi", "--roll", "--ink", "--io-timeout",
-                           "--manual-clock", "--quiet", "kelo sim ctl", "set cover open|closed",
-                           "fault next N KIND [VALUE]", "clock advance MS", "short-write"}) {
+  for (const char* text : {"--socket PATH", "--out DIR", "--control PATH", "--speed", "--memory", "--page-limit", "--max-width",
+                           "--max-height", "--dpi", "--roll", "--ink", "--io-timeout", "--manual-clock", "--quiet", "kelo sim ctl",
+                           "set cover open|closed", "fault next N KIND [VALUE]", "clock advance MS", "short-write"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   // `kelo sim ctl --help` is the control channel's own usage, with every request.
@@ -101,9 +100,8 @@ TEST_F(KeloProgram, SimRunsUntilSigtermAndIsDrivenThroughCtl) {
   std::string socket = root() + "/printer.sock";
   std::string control = root() + "/control.sock";
   std::string out = root() + "/pages";
-  pid_t printer = Spawn({"sim", "--socket", socket, "--out", out, "--control", control, "--manual-clock",
-                         "--speed", "60", "--memory", "2M"},
-                        "printer");
+  pid_t printer = Spawn(
+      {"sim", "--socket", socket, "--out", out, "--control", control, "--manual-clock", "--speed", "60", "--memory", "2M"}, "printer");
   ASSERT_GT(printer, 0);
   auto ctl = [&](std::vector<std::string> request) {
     std::vector<std::string> args = {"sim", "ctl", "--control", control};

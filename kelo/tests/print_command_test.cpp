@@ -36,10 +36,10 @@ bool RequestRead(std::vector<std::string_view> args, PrintRequest* request, std:
 TEST(PrintRequestTest, EveryOptionBecomesItsSettingsValue) {
   PrintRequest request;
   std::string error;
-  ASSERT_TRUE(RequestRead({"a.png", "--copies", "3", "--orientation", "landscape", "--material", "Matte Paper", "--quality", "draft",
-                           "--mirror", "--rotate-180", "--mono", "--colour-management", "none", "b.png", "--actual-size", "--printer",
-                           "Shop"},
-                          &request, &error))
+  ASSERT_TRUE(
+      RequestRead({"a.png", "--copies", "3", "--orientation", "landscape", "--material", "Matte Paper", "--quality", "draft", "--mirror",
+                   "--rotate-180", "--mono", "--colour-management", "none", "b.png", "--actual-size", "--printer", "Shop"},
+                  &request, &error))
       << error;
   EXPECT_EQ(request.files, (std::vector<std::string>{"a.png", "b.png"}));
   EXPECT_EQ(request.printer, "Shop");
@@ -247,7 +247,8 @@ TEST(PrintSettingsTest, HostProfilePathsAreNamedThroughTheHostDrive) {
 class PngPictureTest : public kelo::testing::MachineTest {
  protected:
   // Writes a PNG of `format` with the given samples.
-  std::string Write(const std::string& name, png_uint_32 width, png_uint_32 height, png_uint_32 format, const std::vector<png_byte>& samples) {
+  std::string Write(const std::string& name, png_uint_32 width, png_uint_32 height, png_uint_32 format,
+                    const std::vector<png_byte>& samples) {
     const std::string path = root() + "/" + name;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -456,7 +457,8 @@ TEST_F(ProfileCheckTest, RgbOutputAndDisplayProfilesAreTaken) {
 
 TEST_F(ProfileCheckTest, EveryOtherFileIsRefusedWithItsNameAndReason) {
   std::filesystem::create_directories(root() + "/folder.icc");
-  std::ofstream(root() + "/text.icc") << "this is no colour profile but words, many more than the header's 128 bytes. " << std::string(200, 'x');
+  std::ofstream(root() + "/text.icc") << "this is no colour profile but words, many more than the header's 128 bytes. "
+                                      << std::string(200, 'x');
   std::ofstream(root() + "/empty.icc");
   struct Case {
     std::string path;
@@ -593,7 +595,7 @@ struct FormCase {
 constexpr FormCase kModelForms[] = {
     {"Roll Paper 100(mm)x150(mm)", 0x4000, 1000, 1500},
     {"Roll Paper 80(mm)x50(mm)", 0x4003, 800, 500},
-    {"Label 4(in)x6(in)", 0x4005, 1016, 1524},       // 101.6 mm x 152.4 mm
+    {"Label 4(in)x6(in)", 0x4005, 1016, 1524},      // 101.6 mm x 152.4 mm
     {"Label 2.25(in)x1.25(in)", 0x400A, 572, 318},  // 57.15 mm x 31.75 mm, rounded up
     {"Label 2(in)x1(in)", 0x400B, 508, 254},
 };

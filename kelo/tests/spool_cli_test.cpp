@@ -30,9 +30,9 @@ class SpoolCommands : public kelo::testing::MachineTest {
   void DriverInstall() {
     std::ofstream(root() + "/testdrv.dll") << "render driver";
     std::ofstream(root() + "/model.dat") << "model data";
-    const Result added = Run({"driver", "add", "--name", "Test Driver", "--driver-file", root() + "/testdrv.dll", "--config-file",
-                              KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat", "--monitor", "Test Mon",
-                              "--monitor-library", KELO_SPOOL_TEST_MONITOR});
+    const Result added =
+        Run({"driver", "add", "--name", "Test Driver", "--driver-file", root() + "/testdrv.dll", "--config-file", KELO_SPOOL_TEST_CONFIG,
+             "--data-file", root() + "/model.dat", "--monitor", "Test Mon", "--monitor-library", KELO_SPOOL_TEST_MONITOR});
     ASSERT_EQ(added.exitCode, 0) << added.err;
   }
 
@@ -82,7 +82,8 @@ TEST_F(SpoolCommands, DriverPrinterAndTheirListingAsAnAdministratorUsesThem) {
   EXPECT_EQ(Run({"printer", "remove", "Shop Label"}).exitCode, 1);
   EXPECT_EQ(Run({"driver", "add", "--name", "Half"}).exitCode, 2);
   // The spooler needs the printer interface library: a driver without one is not installed.
-  const Result noInterface = Run({"driver", "add", "--name", "Half", "--driver-file", root() + "/testdrv.dll", "--data-file", root() + "/model.dat"});
+  const Result noInterface =
+      Run({"driver", "add", "--name", "Half", "--driver-file", root() + "/testdrv.dll", "--data-file", root() + "/model.dat"});
   EXPECT_EQ(noInterface.exitCode, 2);
   EXPECT_NE(noInterface.err.find("missing --config-file"), std::string::npos) << noInterface.err;
 }
@@ -112,16 +113,15 @@ TEST_F(SpoolCommands, ASecondDriverNeverReplacesAFileAnotherDriverOrMonitorUses)
   const Result clash = Run({"driver", "add", "--name", "Other Driver", "--driver-file", root() + "/other/otherdrv.dll", "--config-file",
                             KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/other/model.dat"});
   EXPECT_EQ(clash.exitCode, 1);
-  EXPECT_NE(clash.err.find("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\model.dat is used by driver \"Test Driver\""),
-            std::string::npos)
+  EXPECT_NE(clash.err.find("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\model.dat is used by driver \"Test Driver\""), std::string::npos)
       << clash.err;
   EXPECT_EQ(FolderFiles(driverFolder), driversBefore);
 
   // The same monitor library name with other contents, for another monitor.
   std::ofstream(root() + "/other/spool_test_monitor.so") << "another monitor";
-  const Result monitorClash =
-      Run({"driver", "add", "--name", "Other Driver", "--driver-file", root() + "/other/otherdrv.dll", "--config-file", KELO_SPOOL_TEST_CONFIG,
-           "--data-file", root() + "/model.dat", "--monitor", "Other Mon", "--monitor-library", root() + "/other/spool_test_monitor.so"});
+  const Result monitorClash = Run({"driver", "add", "--name", "Other Driver", "--driver-file", root() + "/other/otherdrv.dll",
+                                   "--config-file", KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat", "--monitor", "Other Mon",
+                                   "--monitor-library", root() + "/other/spool_test_monitor.so"});
   EXPECT_EQ(monitorClash.exitCode, 1);
   EXPECT_NE(monitorClash.err.find("C:\\Windows\\System32\\spool_test_monitor.dll is used by monitor \"Test Mon\""), std::string::npos)
       << monitorClash.err;
@@ -195,7 +195,8 @@ TEST_F(SpoolCommands, CapsAndSetSayWhatTheyCannotDo) {
   const Case cases[] = {
       {{"printer", "set", "Shop Label"}, "kelo printer set: nothing to change; see 'kelo printer set --help'\n"},
       {{"printer", "set", "--check-paper", "on"}, "kelo printer set: missing NAME; see 'kelo printer set --help'\n"},
-      {{"printer", "set", "Shop Label", "--check-paper", "yes"}, "kelo printer set: --check-paper takes on or off; see 'kelo printer set --help'\n"},
+      {{"printer", "set", "Shop Label", "--check-paper", "yes"},
+       "kelo printer set: --check-paper takes on or off; see 'kelo printer set --help'\n"},
   };
   for (const Case& c : cases) {
     const Result refused = Run(c.args);
@@ -251,9 +252,9 @@ TEST_F(SpoolCommands, NamesWindowsRefusesAreRefusedWithTheirReason) {
                              KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat"});
   EXPECT_EQ(driver.exitCode, 2);
   EXPECT_NE(driver.err.find("\"Tab\\tDriver\" cannot name a driver: it holds a control character"), std::string::npos) << driver.err;
-  const Result monitor = Run({"driver", "add", "--name", "Fine", "--driver-file", root() + "/testdrv.dll", "--config-file",
-                              KELO_SPOOL_TEST_CONFIG, "--data-file", root() + "/model.dat", "--monitor", "Bad\\Mon", "--monitor-library",
-                              KELO_SPOOL_TEST_MONITOR});
+  const Result monitor =
+      Run({"driver", "add", "--name", "Fine", "--driver-file", root() + "/testdrv.dll", "--config-file", KELO_SPOOL_TEST_CONFIG,
+           "--data-file", root() + "/model.dat", "--monitor", "Bad\\Mon", "--monitor-library", KELO_SPOOL_TEST_MONITOR});
   EXPECT_EQ(monitor.exitCode, 2);
   EXPECT_NE(monitor.err.find("\"Bad\\Mon\" cannot name a monitor: it holds a backslash"), std::string::npos) << monitor.err;
 }

@@ -116,8 +116,8 @@ TEST_F(MaintenanceEndToEnd, TwoMachinesOnOneHostEachReachOnlyTheirOwnPrinter) {
   for (int m = 0; m < 2; ++m) {
     ASSERT_NO_FATAL_FAILURE(QueueInstall(machines[m]));
     controls[m] = machines[m] + "/sim.control";
-    ASSERT_GT(Start({"sim", "--quiet", "--port", "2", "--out", machines[m] + "/printed", "--control", controls[m], "--manual-clock", "--ink",
-                     inks[m]},
+    ASSERT_GT(Start({"sim", "--quiet", "--port", "2", "--out", machines[m] + "/printed", "--control", controls[m], "--manual-clock",
+                     "--ink", inks[m]},
                     "sim", machines[m]),
               0);
     ASSERT_TRUE(WaitForCondition([&] { return PrinterValue("ink_remaining", controls[m]) == inks[m]; }));
@@ -126,7 +126,8 @@ TEST_F(MaintenanceEndToEnd, TwoMachinesOnOneHostEachReachOnlyTheirOwnPrinter) {
   for (int m = 0; m < 2; ++m) {
     KeloResult status;
     EXPECT_TRUE(WaitForCondition([&] { return (status = Run({"status"}, machines[m])).exitCode == 0; })) << status.out << status.err;
-    EXPECT_EQ(status.out, "Printer Status: Idle\nQueue: 0\nPaper: No Error\nInk Remaining: " + std::string(inks[m]) + " %\nFree Memory: 64 Mb\n");
+    EXPECT_EQ(status.out,
+              "Printer Status: Idle\nQueue: 0\nPaper: No Error\nInk Remaining: " + std::string(inks[m]) + " %\nFree Memory: 64 Mb\n");
   }
 
   // A cleaning on the second machine busies its own printer only.

@@ -47,9 +47,9 @@ struct Call {
       r.YellowLevel == r.InkRemaining && r.FreeMemory <= kMemoryBytes) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "print " << r.PrintStatus << " queue " << r.QueueCount << " paper " << r.PaperStatus << " reserved "
-                                       << r.Reserved << " ink " << r.InkRemaining << "/" << r.MagentaLevel << "/" << r.YellowLevel
-                                       << " free " << r.FreeMemory;
+  return ::testing::AssertionFailure() << "print " << r.PrintStatus << " queue " << r.QueueCount << " paper " << r.PaperStatus
+                                       << " reserved " << r.Reserved << " ink " << r.InkRemaining << "/" << r.MagentaLevel << "/"
+                                       << r.YellowLevel << " free " << r.FreeMemory;
 }
 
 class StatusLoad : public kelo::monitor::testing::PrinterMachineTest {

@@ -47,8 +47,8 @@ class DroppingTray final : public kelo::sim::PageSink {
 // A virtual printer on the machine's USB port 2, its device socket in the machine's root.
 class BenchPrinter {
  public:
-  explicit BenchPrinter(const kelo::testing::BenchMachine& machine) : printer_(Config(), clock_, tray_), engine_(printer_, clock_),
-        device_(printer_, faults_, clock_, log_, Config().ioTimeoutMs) {
+  explicit BenchPrinter(const kelo::testing::BenchMachine& machine)
+      : printer_(Config(), clock_, tray_), engine_(printer_, clock_), device_(printer_, faults_, clock_, log_, Config().ioTimeoutMs) {
     const std::string socket = machine.root() + "/printer.sock";
     std::string error;
     if (!engine_.Start() || !device_.Start(socket, &error)) machine.Fail("printer: " + error);
@@ -255,10 +255,22 @@ void BM_StreamIntoPages(benchmark::State& state) {
 
 // A 4 x 6 inch label at 300 dpi and a 2 x 1 inch one. The machine is shared: the median of
 // three runs of at least two seconds each.
-BENCHMARK(BM_RelayThroughMyWritePort)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainDeviceWrites)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RelayThroughMyWritePort)
+    ->Args({1200, 1800})
+    ->Args({600, 300})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainDeviceWrites)
+    ->Args({1200, 1800})
+    ->Args({600, 300})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StreamIntoPages)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond);
 
 }  // namespace

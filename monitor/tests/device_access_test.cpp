@@ -143,15 +143,15 @@ TEST_P(AnswerFaults, AMalformedOrShortAnswerFailsAndLeavesTheResponseAlone) {
   CloseHandle(device);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exchange, AnswerFaults,
-    ::testing::Values(AnswerFaultCase{"PLenOfNoPayload", Fault{FaultKind::kBadPLen, 16u}, PRN_CMD_BAD_RESPONSE},
-                      AnswerFaultCase{"PLenOneTooLong", Fault{FaultKind::kBadPLen, 16u + 33u}, PRN_CMD_BAD_RESPONSE},
-                      AnswerFaultCase{"PLenOneTooShort", Fault{FaultKind::kBadPLen, 16u + 31u}, PRN_CMD_BAD_RESPONSE},
-                      AnswerFaultCase{"EchoOfAnotherCommand", Fault{FaultKind::kBadEcho, std::nullopt}, PRN_CMD_BAD_RESPONSE},
-                      AnswerFaultCase{"SwappedMagic", Fault{FaultKind::kBadMagic, std::nullopt}, PRN_CMD_BAD_RESPONSE},
-                      AnswerFaultCase{"ReadOf127Bytes", Fault{FaultKind::kShortRead, 127u}, PRN_CMD_READ_FAILED}),
-    [](const ::testing::TestParamInfo<AnswerFaultCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Exchange, AnswerFaults,
+                         ::testing::Values(AnswerFaultCase{"PLenOfNoPayload", Fault{FaultKind::kBadPLen, 16u}, PRN_CMD_BAD_RESPONSE},
+                                           AnswerFaultCase{"PLenOneTooLong", Fault{FaultKind::kBadPLen, 16u + 33u}, PRN_CMD_BAD_RESPONSE},
+                                           AnswerFaultCase{"PLenOneTooShort", Fault{FaultKind::kBadPLen, 16u + 31u}, PRN_CMD_BAD_RESPONSE},
+                                           AnswerFaultCase{"EchoOfAnotherCommand", Fault{FaultKind::kBadEcho, std::nullopt},
+                                                           PRN_CMD_BAD_RESPONSE},
+                                           AnswerFaultCase{"SwappedMagic", Fault{FaultKind::kBadMagic, std::nullopt}, PRN_CMD_BAD_RESPONSE},
+                                           AnswerFaultCase{"ReadOf127Bytes", Fault{FaultKind::kShortRead, 127u}, PRN_CMD_READ_FAILED}),
+                         [](const ::testing::TestParamInfo<AnswerFaultCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DeviceAccess, APrinterThatNeverAnswersTimesOutWithNothingLeftPending) {
   kelo::sim::VirtualPrinter* printer = PrinterPlug(1, "SIM001");

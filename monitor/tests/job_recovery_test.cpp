@@ -105,7 +105,8 @@ TEST_P(DeviceFaultAtPageThree, EveryPagePrintsAndOnlyThePagesThePrinterHeldCanCo
     ASSERT_TRUE(PrinterControl(kPort, fault.request));
   }
   // The fault stopped the document before the printer's clock moves on.
-  ASSERT_TRUE(WaitForCondition([&] { return MonitorLog().find(std::string("]Job Error:") + fault.reason) != std::string::npos; }, kLongWait))
+  ASSERT_TRUE(
+      WaitForCondition([&] { return MonitorLog().find(std::string("]Job Error:") + fault.reason) != std::string::npos; }, kLongWait))
       << MonitorLog();
   ASSERT_TRUE(PrintToTheEnd(job)) << JobListLine(job) << "\n" << MonitorLog();
 
@@ -123,14 +124,15 @@ TEST_P(DeviceFaultAtPageThree, EveryPagePrintsAndOnlyThePagesThePrinterHeldCanCo
   EXPECT_EQ(view->statusText, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaultAtPageThree,
-                         ::testing::Values(DeviceFault{"NoAnswer", {"fault", "next", "1", "no-answer"}, "printer did not answer"},
-                                           DeviceFault{"AnswerLaterThanTheTimeOut", {"fault", "next", "1", "delay", "7000"}, "printer did not answer"},
-                                           DeviceFault{"ShortRead", {"fault", "next", "1", "short-read"}, "printer did not answer"},
-                                           DeviceFault{"BadEcho", {"fault", "next", "1", "bad-echo"}, "printer gave a malformed answer"},
-                                           DeviceFault{"ShortWrite", {"fault", "next", "1", "short-write"}, "printer did not answer"},
-                                           DeviceFault{"PrinterKilledAndStartedAgain", {}, "printer "}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DeviceFaultAtPageThree,
+    ::testing::Values(DeviceFault{"NoAnswer", {"fault", "next", "1", "no-answer"}, "printer did not answer"},
+                      DeviceFault{"AnswerLaterThanTheTimeOut", {"fault", "next", "1", "delay", "7000"}, "printer did not answer"},
+                      DeviceFault{"ShortRead", {"fault", "next", "1", "short-read"}, "printer did not answer"},
+                      DeviceFault{"BadEcho", {"fault", "next", "1", "bad-echo"}, "printer gave a malformed answer"},
+                      DeviceFault{"ShortWrite", {"fault", "next", "1", "short-write"}, "printer did not answer"},
+                      DeviceFault{"PrinterKilledAndStartedAgain", {}, "printer "}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(JobRecovery, AServiceKilledInTheMiddleOfAJobGoesOnAfterThePagesPrinted) {
   ASSERT_NO_FATAL_FAILURE(QueueAdd(kPort, true));
@@ -179,7 +181,8 @@ TEST_F(JobRecovery, ADamagedSpoolFileFailsItsJobWithItsReasonAndTheNextJobPrints
 
   PrinterStart(kPort, Out("printed"), {"--speed", "60000"});
   SpoolerStart();
-  ASSERT_TRUE(WaitForCondition([&] { return JobHas(next, [](const JobView& v) { return (v.status & JOB_STATUS_PRINTED) != 0; }); }, kLongWait))
+  ASSERT_TRUE(
+      WaitForCondition([&] { return JobHas(next, [](const JobView& v) { return (v.status & JOB_STATUS_PRINTED) != 0; }); }, kLongWait))
       << MonitorLog();
   for (size_t i = 0; i < damaged.size(); ++i) {
     const auto view = JobRead(damaged[i]);
@@ -221,7 +224,8 @@ TEST_F(JobRecovery, AJobThePrinterKeepsFailingIsHeldThenResumedOrCancelled) {
 
   ASSERT_TRUE(PrinterControl(kPort, {"fault", "clear"}));
   ASSERT_EQ(Kelo({"job", "resume", std::to_string(job)}).exitCode, 0);
-  ASSERT_TRUE(WaitForCondition([&] { return JobHas(job, [](const JobView& v) { return (v.status & JOB_STATUS_PRINTED) != 0; }); }, kLongWait))
+  ASSERT_TRUE(
+      WaitForCondition([&] { return JobHas(job, [](const JobView& v) { return (v.status & JOB_STATUS_PRINTED) != 0; }); }, kLongWait))
       << JobListLine(job);
   EXPECT_TRUE(WaitForCondition([&] { return PrinterValue(kPort, "pages_written") == "3"; }));
   const std::vector<std::string> printed = PrintedPages(Out("printed"));
@@ -259,8 +263,9 @@ TEST_P(APrinterFaultMidJob, ShowsItsReasonInTheJobListUntilItIsCleared) {
 
   const PrinterCondition& condition = GetParam();
   ASSERT_TRUE(PrinterControl(kPort, {"set", condition.name, condition.on}));
-  ASSERT_TRUE(WaitForCondition([&] { return JobListLine(job).find(std::string("\tprinting\t2/5\tLabels\t") + condition.shown) != std::string::npos; }))
-      << JobListLine(job);
+  ASSERT_TRUE(WaitForCondition([&] {
+    return JobListLine(job).find(std::string("\tprinting\t2/5\tLabels\t") + condition.shown) != std::string::npos;
+  })) << JobListLine(job);
   ASSERT_TRUE(PrinterControl(kPort, {"set", condition.name, condition.off}));
   ASSERT_TRUE(PrintToTheEnd(job)) << JobListLine(job);
   EXPECT_EQ(JobRead(job)->statusText, "");

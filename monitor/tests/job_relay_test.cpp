@@ -19,9 +19,9 @@
 namespace {
 
 using namespace kelo::monitor::testing;
-using kelo::testing::WaitForCondition;
 using kelo::sim::Fault;
 using kelo::sim::FaultKind;
+using kelo::testing::WaitForCondition;
 
 // One page record: a header for a width x height picture with `pageKinds`, then data bytes
 // that differ from page to page (`seed`).
@@ -121,8 +121,7 @@ class JobRelay : public MonitorExports {
 TEST_F(JobRelay, PagesReachThePrinterWholeInOrderAndInPiecesOfAtMost4MiB) {
   ASSERT_NO_FATAL_FAILURE(DocumentOpen());
   // The large label of the stream format: 1200 x 1800 pixels, 6480000 bytes of data.
-  const std::vector<std::vector<BYTE>> pages = {PageRecord(1200, 1800, 1, 0x11), PageRecord(4, 4, 2, 0x22),
-                                                PageRecord(640, 480, 3, 0x33)};
+  const std::vector<std::vector<BYTE>> pages = {PageRecord(1200, 1800, 1, 0x11), PageRecord(4, 4, 2, 0x22), PageRecord(640, 480, 3, 0x33)};
   std::vector<BYTE> stream;
   for (const auto& page : pages) stream.insert(stream.end(), page.begin(), page.end());
   ASSERT_TRUE(Write(stream, 65536));
@@ -189,13 +188,12 @@ TEST_P(PrinterHolds, ThePageUntilThePrinterIsReady) {
 
 INSTANTIATE_TEST_SUITE_P(
     InErrorOrChecking, PrinterHolds,
-    ::testing::Values(HoldCase{"CoverOpen", 0, [](kelo::sim::VirtualPrinter& p, kelo::sim::ManualClock&) { p.printer().SetCoverOpen(true); },
-                               [](kelo::sim::VirtualPrinter& p, kelo::sim::ManualClock&) { p.printer().SetCoverOpen(false); }},
-                      HoldCase{"StatusCheck", 8,
-                               [](kelo::sim::VirtualPrinter& p, kelo::sim::ManualClock&) { p.printer().Execute(CMD_CHECK_STATUS, 0); },
-                               [](kelo::sim::VirtualPrinter&, kelo::sim::ManualClock& clock) {
-                                 clock.Advance(kelo::sim::PrinterConfig{}.statusCheckTime);
-                               }}),
+    ::testing::Values(
+        HoldCase{"CoverOpen", 0, [](kelo::sim::VirtualPrinter& p, kelo::sim::ManualClock&) { p.printer().SetCoverOpen(true); },
+                 [](kelo::sim::VirtualPrinter& p, kelo::sim::ManualClock&) { p.printer().SetCoverOpen(false); }},
+        HoldCase{
+            "StatusCheck", 8, [](kelo::sim::VirtualPrinter& p, kelo::sim::ManualClock&) { p.printer().Execute(CMD_CHECK_STATUS, 0); },
+            [](kelo::sim::VirtualPrinter&, kelo::sim::ManualClock& clock) { clock.Advance(kelo::sim::PrinterConfig{}.statusCheckTime); }}),
     [](const ::testing::TestParamInfo<HoldCase>& param) { return std::string(param.param.name); });
 
 TEST_F(JobRelay, AJobWhosePageWaitsForAPrinterFaultShowsTheFaultUntilThePageGoes) {
@@ -328,8 +326,8 @@ struct DeviceFaultCase {
   Fault fault;
   LONG width, height;  // of the pages after the first
   const char* logged;
-  const char* reason;    // the status text the job gets
-  DWORD surelyPrinted;   // pages the printer's last status answer showed printed
+  const char* reason;   // the status text the job gets
+  DWORD surelyPrinted;  // pages the printer's last status answer showed printed
 };
 
 void PrintTo(const DeviceFaultCase& c, std::ostream* out) { *out << c.name; }
@@ -381,13 +379,13 @@ TEST_P(DeviceFaults, FailTheDocumentAskForARestartAndTheNextDocumentStartsEmpty)
 }
 
 // Pages larger than what the device socket buffers make a stalled printer fail the write.
-INSTANTIATE_TEST_SUITE_P(
-    OfThePrinter, DeviceFaults,
-    ::testing::Values(DeviceFaultCase{"NoAnswerToTheStatus", CMD_GET_PRN_STATUS, Fault{FaultKind::kNoAnswer, std::nullopt}, 4, 4,
-                                      "Predicted Error -3 ", "printer did not answer", 0},
-                      DeviceFaultCase{"PageWritesStall", CMD_PRINT_PAGE, Fault{FaultKind::kShortWrite, 64}, 1200, 1800,
-                                      "Unknown Error Ret:0", "printer did not take the page", 1}),
-    [](const ::testing::TestParamInfo<DeviceFaultCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(OfThePrinter, DeviceFaults,
+                         ::testing::Values(DeviceFaultCase{"NoAnswerToTheStatus", CMD_GET_PRN_STATUS,
+                                                           Fault{FaultKind::kNoAnswer, std::nullopt}, 4, 4, "Predicted Error -3 ",
+                                                           "printer did not answer", 0},
+                                           DeviceFaultCase{"PageWritesStall", CMD_PRINT_PAGE, Fault{FaultKind::kShortWrite, 64}, 1200, 1800,
+                                                           "Unknown Error Ret:0", "printer did not take the page", 1}),
+                         [](const ::testing::TestParamInfo<DeviceFaultCase>& param) { return std::string(param.param.name); });
 
 TEST_F(JobRelay, APageLongerThanThePrinterCanTakeFailsTheDocumentAfterThePagesBeforeIt) {
   ASSERT_NO_FATAL_FAILURE(DocumentOpen());

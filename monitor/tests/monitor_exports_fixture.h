@@ -108,7 +108,8 @@ class MonitorExports : public PrinterMachineTest {
     ASSERT_TRUE(module_) << GetLastError();
     GetLocalTime(&loadedBefore_);
     std::swap(loadedAfter_, loadedBefore_);
-    initialize_ = reinterpret_cast<PFN_INITIALIZEPRINTMONITOR2>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "InitializePrintMonitor2")));
+    initialize_ =
+        reinterpret_cast<PFN_INITIALIZEPRINTMONITOR2>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "InitializePrintMonitor2")));
     ASSERT_TRUE(initialize_);
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\RZT300 Mon", 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &monitorKey_, nullptr),
@@ -198,7 +199,8 @@ class MonitorExports : public PrinterMachineTest {
   // Whether a message starts with `start` (the last errors in some messages are whatever the thread had).
   bool LoggedStart(const std::string& start) const {
     const auto messages = LogMessages();
-    return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m == start || (start.back() == ':' && m.starts_with(start)); });
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return m == start || (start.back() == ':' && m.starts_with(start)); });
   }
   bool LogContains(const std::string& text) const { return LogText().find(text) != std::string::npos; }
 
@@ -214,6 +216,5 @@ class MonitorExports : public PrinterMachineTest {
   DOC_INFO_1W docInfo_{};
   SYSTEMTIME loadedBefore_{}, loadedAfter_{};
 };
-
 
 }  // namespace kelo::monitor::testing

@@ -101,8 +101,8 @@ TEST_F(MonitorExports, ADocumentStartsAndEndsWithThePrintersConsent) {
   EXPECT_EQ(calls.docInfo, reinterpret_cast<LPBYTE>(&docInfo_));
   EXPECT_EQ(printer->printer().Snapshot().documents, 1u);
   EXPECT_EQ(QueueStatus(), static_cast<DWORD>(PRINTER_STATUS_OFFLINE));
-  for (const char* line : {"MyStartDocPort", "MyStartDocPort pfnStart Ret:1", "Start Doc:RZ-T300 Labels Port:USB002",
-                           "(sd)SetPrinter Ret:1 L:"}) {
+  for (const char* line :
+       {"MyStartDocPort", "MyStartDocPort pfnStart Ret:1", "Start Doc:RZ-T300 Labels Port:USB002", "(sd)SetPrinter Ret:1 L:"}) {
     EXPECT_TRUE(LoggedStart(line)) << line << "\n" << LogText();
   }
 

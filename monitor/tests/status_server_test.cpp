@@ -149,9 +149,9 @@ TEST_P(PeerReplyLengths, RepliesCarryOnlyWhatAPrinterCanSend) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InLen, PeerReplyLengths,
-                         ::testing::Values(InLenCase{4, 0, 56}, InLenCase{36, 32, 88}, InLenCase{116, 112, 168},
-                                           InLenCase{117, 113, 56}, InLenCase{0, 113, 56}, InLenCase{3, 113, 56},
-                                           InLenCase{4044, 113, 56}, InLenCase{0xFFFFFFFF, 113, 56}));
+                         ::testing::Values(InLenCase{4, 0, 56}, InLenCase{36, 32, 88}, InLenCase{116, 112, 168}, InLenCase{117, 113, 56},
+                                           InLenCase{0, 113, 56}, InLenCase{3, 113, 56}, InLenCase{4044, 113, 56},
+                                           InLenCase{0xFFFFFFFF, 113, 56}));
 
 struct MalformedCase {
   const char* name;
@@ -174,13 +174,14 @@ TEST_P(MalformedRequests, EndTheConnectionWithoutAReply) {
   EXPECT_EQ(relayRecord.calls, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, MalformedRequests,
-    ::testing::Values(MalformedCase{"NothingArrived", 0, PEER_REQUEST_MAGIC1, 60}, MalformedCase{"OneByteShort", 51, PEER_REQUEST_MAGIC1, 51},
-                      MalformedCase{"ReplyMagic", 60, PEER_REPLY_MAGIC1, 60}, MalformedCase{"LengthBelowHeader", 60, PEER_REQUEST_MAGIC1, 51},
-                      MalformedCase{"LengthBeyondWhatArrived", 60, PEER_REQUEST_MAGIC1, 61},
-                      MalformedCase{"LengthOfTheWholeBuffer", 60, PEER_REQUEST_MAGIC1, PEER_PACKET_MAX}),
-    [](const ::testing::TestParamInfo<MalformedCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, MalformedRequests,
+                         ::testing::Values(MalformedCase{"NothingArrived", 0, PEER_REQUEST_MAGIC1, 60},
+                                           MalformedCase{"OneByteShort", 51, PEER_REQUEST_MAGIC1, 51},
+                                           MalformedCase{"ReplyMagic", 60, PEER_REPLY_MAGIC1, 60},
+                                           MalformedCase{"LengthBelowHeader", 60, PEER_REQUEST_MAGIC1, 51},
+                                           MalformedCase{"LengthBeyondWhatArrived", 60, PEER_REQUEST_MAGIC1, 61},
+                                           MalformedCase{"LengthOfTheWholeBuffer", 60, PEER_REQUEST_MAGIC1, PEER_PACKET_MAX}),
+                         [](const ::testing::TestParamInfo<MalformedCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PeerRequests, APortNameWithoutItsEndIsReadOnlyAsFarAsItsField) {
   std::vector<BYTE> buffer = Request(CMD_CHECK_STATUS, 36, u"USB0123456789ABCDEF", {});

@@ -77,7 +77,7 @@ typedef struct KeloUsbPrinter {
   const char* serial;             // 1 to 126 of A-Z a-z 0-9 _ - . &; names the device (case ignored)
   WORD vendorId;
   WORD productId;
-  const char* hostEndpoint;       // absolute host path of the socket or device node
+  const char* hostEndpoint;  // absolute host path of the socket or device node
 } KeloUsbPrinter;
 
 // Adds the printer, or replaces the one with the same serial. Texts are UTF-8 of at most

@@ -39,9 +39,20 @@ void EndToEndTest::QueueAdd(int port, bool keepPrinted, const std::vector<std::s
     std::string render = files_.renderLibrary, data = files_.dataFile;
     if (render.empty()) std::ofstream(render = root() + "/keloprn.dll") << "render driver";
     if (data.empty()) std::ofstream(data = root() + "/model.dat") << "model data";
-    std::vector<std::string> args = {"driver",     "add",  "--name",       "RZ-T300",    "--driver-file",     render,
-                                     "--config-file", files_.configLibrary, "--data-file", data, "--monitor", "RZT300 Mon",
-                                     "--monitor-library", files_.monitorLibrary};
+    std::vector<std::string> args = {"driver",
+                                     "add",
+                                     "--name",
+                                     "RZ-T300",
+                                     "--driver-file",
+                                     render,
+                                     "--config-file",
+                                     files_.configLibrary,
+                                     "--data-file",
+                                     data,
+                                     "--monitor",
+                                     "RZT300 Mon",
+                                     "--monitor-library",
+                                     files_.monitorLibrary};
     for (const auto& file : files_.dependentFiles) args.insert(args.end(), {"--dependent-file", file});
     const KeloResult added = Kelo(args);
     ASSERT_EQ(added.exitCode, 0) << added.err;
@@ -57,8 +68,8 @@ void EndToEndTest::QueueAdd(int port, bool keepPrinted, const std::vector<std::s
 }
 
 pid_t EndToEndTest::PrinterStart(int port, const std::string& outFolder, const std::vector<std::string>& options) {
-  std::vector<std::string> args = {"sim", "--quiet", "--port", std::to_string(port), "--out", outFolder, "--control",
-                                   root() + "/sim" + std::to_string(port) + ".control"};
+  std::vector<std::string> args = {"sim",   "--quiet", "--port",    std::to_string(port),
+                                   "--out", outFolder, "--control", root() + "/sim" + std::to_string(port) + ".control"};
   args.insert(args.end(), options.begin(), options.end());
   const pid_t pid = Start("sim" + std::to_string(port), args);
   EXPECT_TRUE(WaitForCondition([&] { return !PrinterValue(port, "documents").empty(); })) << "the printer on port " << port;

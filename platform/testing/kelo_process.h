@@ -19,8 +19,8 @@ struct KeloResult {
 // Starts `program` with `args`, its output going to `outPath` and `errPath` (an empty path
 // leaves that output the test's own); -1 on failure. It runs on the machine `root` when one is
 // given, else on the test's (KELO_ROOT).
-pid_t KeloSpawn(const std::string& program, std::vector<std::string> args, const std::string& outPath = "",
-                const std::string& errPath = "", const std::string& root = "");
+pid_t KeloSpawn(const std::string& program, std::vector<std::string> args, const std::string& outPath = "", const std::string& errPath = "",
+                const std::string& root = "");
 
 // Waits for a program KeloSpawn started to end: its exit code, 128 + the signal that ended it,
 // or -1 when it did not end within a generous bound (it is killed then) or never started.

@@ -88,7 +88,8 @@ HWND ScriptedUser::WaitForDialog(WORD templateId) const {
 }
 
 bool ScriptedUser::WaitForClose(HWND window) const {
-  return Poll(bound_, [&]() -> HWND { return IsWindow(window) && IsWindowVisible(window) ? nullptr : reinterpret_cast<HWND>(1); }) != nullptr;
+  return Poll(bound_, [&]() -> HWND { return IsWindow(window) && IsWindowVisible(window) ? nullptr : reinterpret_cast<HWND>(1); }) !=
+         nullptr;
 }
 
 HWND ScriptedUser::Find(HWND window, int id) const {
@@ -105,25 +106,17 @@ HWND ScriptedUser::FindByText(HWND window, std::u16string_view text) const {
 
 HWND ScriptedUser::SheetButtonOf(HWND sheet, SheetButton button) const {
   switch (button) {
-    case SheetButton::kOk:
-      return GetDlgItem(sheet, IDOK);
-    case SheetButton::kCancel:
-      return GetDlgItem(sheet, IDCANCEL);
-    case SheetButton::kApply:
-      return GetDlgItem(sheet, kApplyId);
-    case SheetButton::kBack:
-      return GetDlgItem(sheet, kBackId);
-    case SheetButton::kNext:
-      return GetDlgItem(sheet, kNextId);
-    case SheetButton::kFinish:
-      return GetDlgItem(sheet, kFinishId);
+    case SheetButton::kOk: return GetDlgItem(sheet, IDOK);
+    case SheetButton::kCancel: return GetDlgItem(sheet, IDCANCEL);
+    case SheetButton::kApply: return GetDlgItem(sheet, kApplyId);
+    case SheetButton::kBack: return GetDlgItem(sheet, kBackId);
+    case SheetButton::kNext: return GetDlgItem(sheet, kNextId);
+    case SheetButton::kFinish: return GetDlgItem(sheet, kFinishId);
   }
   return nullptr;
 }
 
-HWND ScriptedUser::CurrentPage(HWND sheet) const {
-  return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-}
+HWND ScriptedUser::CurrentPage(HWND sheet) const { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
 std::u16string ScriptedUser::Text(HWND window) const {
   const int length = GetWindowTextLengthW(window);
@@ -152,7 +145,8 @@ HWND ScriptedUser::FocusOf(HWND window) const {
   struct Query {
     HWND focus;
   } query{nullptr};
-  KeloPlatformRunOnWindowThread(window, [](void* context) { static_cast<Query*>(context)->focus = GetFocus(); }, &query, BoundMs());
+  KeloPlatformRunOnWindowThread(
+      window, [](void* context) { static_cast<Query*>(context)->focus = GetFocus(); }, &query, BoundMs());
   return query.focus;
 }
 

@@ -77,7 +77,8 @@ TEST(BitBlt, CopiesBetweenTwentyFourAndThirtyTwoBitsKeepTheColour) {
     POINTL origin = {0, 0};
     ASSERT_TRUE(EngCopyBits(target.so(), source.so(), nullptr, nullptr, &rect, &origin));
     const auto before = Snapshot(target);
-    ExpectPixels(target, before, [](LONG x, LONG y, ULONG) { return TestBitmap::Distinct(x, y, 3); }, kMask24);
+    ExpectPixels(
+        target, before, [](LONG x, LONG y, ULONG) { return TestBitmap::Distinct(x, y, 3); }, kMask24);
   }
 }
 
@@ -117,22 +118,22 @@ TEST_P(RasterOperationTest, EveryPixelIsTheOperationOfPatternSourceAndDestinatio
       kMask24);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, RasterOperationTest,
-    ::testing::Values(RopCase{"PatCopy", 0xF0F0, [](ULONG p, ULONG, ULONG) { return p; }},
-                      RopCase{"Blackness", 0x0000, [](ULONG, ULONG, ULONG) { return 0u; }},
-                      RopCase{"Whiteness", 0xFFFF, [](ULONG, ULONG, ULONG) { return kMask24; }},
-                      RopCase{"DstInvert", 0x5555, [](ULONG, ULONG, ULONG d) { return ~d; }},
-                      RopCase{"PatInvert", 0x5A5A, [](ULONG p, ULONG, ULONG d) { return p ^ d; }},
-                      RopCase{"PatAndDest", 0xA0A0, [](ULONG p, ULONG, ULONG d) { return p & d; }},
-                      RopCase{"SrcCopy", 0xCCCC, [](ULONG, ULONG s, ULONG) { return s; }},
-                      RopCase{"SrcInvert", 0x6666, [](ULONG, ULONG s, ULONG d) { return s ^ d; }},
-                      RopCase{"SrcAnd", 0x8888, [](ULONG, ULONG s, ULONG d) { return s & d; }},
-                      RopCase{"SrcPaint", 0xEEEE, [](ULONG, ULONG s, ULONG d) { return s | d; }},
-                      RopCase{"NotSrcCopy", 0x3333, [](ULONG, ULONG s, ULONG) { return ~s; }},
-                      RopCase{"MergeCopy", 0xC0C0, [](ULONG p, ULONG s, ULONG) { return p & s; }},
-                      RopCase{"SourcePicksDestOrPattern", 0xB8B8, [](ULONG p, ULONG s, ULONG d) { return (s & d) | (~s & p); }}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, RasterOperationTest,
+                         ::testing::Values(RopCase{"PatCopy", 0xF0F0, [](ULONG p, ULONG, ULONG) { return p; }},
+                                           RopCase{"Blackness", 0x0000, [](ULONG, ULONG, ULONG) { return 0u; }},
+                                           RopCase{"Whiteness", 0xFFFF, [](ULONG, ULONG, ULONG) { return kMask24; }},
+                                           RopCase{"DstInvert", 0x5555, [](ULONG, ULONG, ULONG d) { return ~d; }},
+                                           RopCase{"PatInvert", 0x5A5A, [](ULONG p, ULONG, ULONG d) { return p ^ d; }},
+                                           RopCase{"PatAndDest", 0xA0A0, [](ULONG p, ULONG, ULONG d) { return p & d; }},
+                                           RopCase{"SrcCopy", 0xCCCC, [](ULONG, ULONG s, ULONG) { return s; }},
+                                           RopCase{"SrcInvert", 0x6666, [](ULONG, ULONG s, ULONG d) { return s ^ d; }},
+                                           RopCase{"SrcAnd", 0x8888, [](ULONG, ULONG s, ULONG d) { return s & d; }},
+                                           RopCase{"SrcPaint", 0xEEEE, [](ULONG, ULONG s, ULONG d) { return s | d; }},
+                                           RopCase{"NotSrcCopy", 0x3333, [](ULONG, ULONG s, ULONG) { return ~s; }},
+                                           RopCase{"MergeCopy", 0xC0C0, [](ULONG p, ULONG s, ULONG) { return p & s; }},
+                                           RopCase{"SourcePicksDestOrPattern", 0xB8B8,
+                                                   [](ULONG p, ULONG s, ULONG d) { return (s & d) | (~s & p); }}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(BitBlt, SolidFillNeedsNoSourceAndStaysInTheSurface) {
   TestBitmap target(7, 5, BMF_32BPP);
@@ -287,16 +288,14 @@ TEST_P(StretchBltTest, EveryTargetPixelTakesTheSourcePixelUnderItsCentre) {
       kMask24);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stretches, StretchBltTest,
-                         ::testing::Values(StretchCase{"ThreeTimesWider", {0, 0, 9, 6}, {1, 1, 4, 3}},
-                                           StretchCase{"HalfSize", {2, 2, 6, 6}, {0, 0, 8, 8}},
-                                           StretchCase{"FiveIntoThree", {1, 0, 4, 9}, {2, 0, 7, 3}},
-                                           StretchCase{"MirroredAcross", {9, 1, 1, 7}, {0, 0, 4, 3}},
-                                           StretchCase{"UpsideDown", {0, 9, 12, 0}, {0, 0, 8, 8}},
-                                           StretchCase{"BothMirrorsCancel", {8, 8, 0, 0}, {8, 8, 0, 0}},
-                                           StretchCase{"PastTheTarget", {-5, -2, 20, 15}, {0, 0, 8, 8}},
-                                           StretchCase{"PastTheSource", {0, 0, 12, 10}, {4, 4, 10, 10}}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stretches, StretchBltTest,
+    ::testing::Values(StretchCase{"ThreeTimesWider", {0, 0, 9, 6}, {1, 1, 4, 3}}, StretchCase{"HalfSize", {2, 2, 6, 6}, {0, 0, 8, 8}},
+                      StretchCase{"FiveIntoThree", {1, 0, 4, 9}, {2, 0, 7, 3}}, StretchCase{"MirroredAcross", {9, 1, 1, 7}, {0, 0, 4, 3}},
+                      StretchCase{"UpsideDown", {0, 9, 12, 0}, {0, 0, 8, 8}}, StretchCase{"BothMirrorsCancel", {8, 8, 0, 0}, {8, 8, 0, 0}},
+                      StretchCase{"PastTheTarget", {-5, -2, 20, 15}, {0, 0, 8, 8}},
+                      StretchCase{"PastTheSource", {0, 0, 12, 10}, {4, 4, 10, 10}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(StretchBlt, TheClipCutsTheScaledPicture) {
   TestBitmap source(2, 2);

@@ -116,11 +116,11 @@ TEST_F(DrawingTest, PatBltPaintsTheBrushAndClipsAtThePageEdge) {
   const DriverPage page = PagePrint([&](HDC hdc) {
     EXPECT_EQ(SelectObject(hdc, GetStockObject(DC_BRUSH)), GetStockObject(WHITE_BRUSH));
     EXPECT_EQ(SetDCBrushColor(hdc, colour), RGB(255, 255, 255));
-    EXPECT_TRUE(PatBlt(hdc, 30, 20, 100, 100, PATCOPY));   // past the right and bottom edges
-    EXPECT_TRUE(PatBlt(hdc, 5, 9, -3, -4, PATCOPY));       // corners in either order
-    EXPECT_TRUE(PatBlt(hdc, 0, 0, 2, 2, DSTINVERT));       // white becomes black
+    EXPECT_TRUE(PatBlt(hdc, 30, 20, 100, 100, PATCOPY));  // past the right and bottom edges
+    EXPECT_TRUE(PatBlt(hdc, 5, 9, -3, -4, PATCOPY));      // corners in either order
+    EXPECT_TRUE(PatBlt(hdc, 0, 0, 2, 2, DSTINVERT));      // white becomes black
     SelectObject(hdc, GetStockObject(NULL_BRUSH));
-    EXPECT_TRUE(PatBlt(hdc, 10, 10, 5, 5, PATCOPY));        // the null brush paints nothing
+    EXPECT_TRUE(PatBlt(hdc, 10, 10, 5, 5, PATCOPY));  // the null brush paints nothing
   });
   ExpectPage(page, [&](LONG x, LONG y) {
     if (x >= 30 && y >= 20) return Device(colour);

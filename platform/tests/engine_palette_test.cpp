@@ -28,10 +28,10 @@ TEST(Palette, RefusesWhatDescribesNoColours) {
     ULONG* table;
     FLONG red, green, blue;
   };
-  for (const Case& c : {Case{PAL_INDEXED, 0, colours, 0, 0, 0}, Case{PAL_INDEXED, 1, nullptr, 0, 0, 0},
-                        Case{PAL_INDEXED, 65537, colours, 0, 0, 0}, Case{PAL_BITFIELDS, 0, nullptr, 0xFF, 0xFF00, 0},
-                        Case{PAL_BITFIELDS, 0, nullptr, 0xFF, 0x1FF00, 0xFF0000}, Case{PAL_BITFIELDS, 0, nullptr, 0xF0F, 0xF000, 0xFF0000},
-                        Case{PAL_CMYK, 0, nullptr, 0, 0, 0}, Case{0, 0, nullptr, 0, 0, 0}}) {
+  for (const Case& c :
+       {Case{PAL_INDEXED, 0, colours, 0, 0, 0}, Case{PAL_INDEXED, 1, nullptr, 0, 0, 0}, Case{PAL_INDEXED, 65537, colours, 0, 0, 0},
+        Case{PAL_BITFIELDS, 0, nullptr, 0xFF, 0xFF00, 0}, Case{PAL_BITFIELDS, 0, nullptr, 0xFF, 0x1FF00, 0xFF0000},
+        Case{PAL_BITFIELDS, 0, nullptr, 0xF0F, 0xF000, 0xFF0000}, Case{PAL_CMYK, 0, nullptr, 0, 0, 0}, Case{0, 0, nullptr, 0, 0, 0}}) {
     SetLastError(0);
     EXPECT_EQ(EngCreatePalette(c.mode, c.count, c.table, c.red, c.green, c.blue), nullptr) << "mode " << c.mode;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));

@@ -30,7 +30,8 @@ struct Case {
   std::string expected;
 };
 
-#define CASE(expected, format, ...) Case{format, Format(format __VA_OPT__(, ) __VA_ARGS__), expected}
+#define CASE(expected, format, ...) \
+  Case { format, Format(format __VA_OPT__(, ) __VA_ARGS__), expected }
 
 void ExpectAll(const std::vector<Case>& cases) {
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << "format \"" << c.format << "\"";
@@ -91,22 +92,13 @@ TEST(Format, WidthAndPrecisionFromArguments) {
 
 TEST(Format, Floats) {
   ExpectAll({
-      CASE("1.500000", "%f", 1.5),
-      CASE("3.142", "%.3f", 3.14159),
-      CASE("      3.14", "%10.2f", 3.14159),
-      CASE("3.14      |", "%-10.2f|", 3.14159),
-      CASE("-000003.14", "%010.2f", -3.14159),
-      CASE("+2.0", "%+.1f", 2.0),
-      CASE("1.234568e+04", "%e", 12345.678),
-      CASE("1.230000E-04", "%E", 0.000123),
+      CASE("1.500000", "%f", 1.5), CASE("3.142", "%.3f", 3.14159), CASE("      3.14", "%10.2f", 3.14159),
+      CASE("3.14      |", "%-10.2f|", 3.14159), CASE("-000003.14", "%010.2f", -3.14159), CASE("+2.0", "%+.1f", 2.0),
+      CASE("1.234568e+04", "%e", 12345.678), CASE("1.230000E-04", "%E", 0.000123),
       CASE("0.0001 1e-05 1E-05", "%g %g %G", 0.0001, 0.00001, 0.00001),
-      CASE("100000 1e+06 1.23457e+08", "%g %g %g", 100000.0, 1000000.0, 123456789.0),
-      CASE("1.00000 3.14", "%#g %.3g", 1.0, 3.14159),
-      CASE("0x1.0000000000000p+0", "%a", 1.0),
-      CASE("-0x1.0000000000000p+1", "%a", -2.0),
-      CASE("0X1.0000000000000P+0", "%A", 1.0),
-      CASE("0x1.00p+0 0x1p+0", "%.2a %.0a", 1.0, 1.0),
-      CASE("0x00001.0p+0", "%012.1a", 1.0),  // zeros go after the prefix
+      CASE("100000 1e+06 1.23457e+08", "%g %g %g", 100000.0, 1000000.0, 123456789.0), CASE("1.00000 3.14", "%#g %.3g", 1.0, 3.14159),
+      CASE("0x1.0000000000000p+0", "%a", 1.0), CASE("-0x1.0000000000000p+1", "%a", -2.0), CASE("0X1.0000000000000P+0", "%A", 1.0),
+      CASE("0x1.00p+0 0x1p+0", "%.2a %.0a", 1.0, 1.0), CASE("0x00001.0p+0", "%012.1a", 1.0),  // zeros go after the prefix
   });
 }
 
@@ -147,11 +139,17 @@ TEST(Format, Strings) {
       CASE("(null) (null)", "%s %ws", noText, noWideText),
       CASE("narrow narrow", "%hs %hS", "narrow", "narrow"),
       CASE("wide wide wide wide", "%S %ls %ws %wS", u"wide", u"wide", u"wide", u"wide"),
-      CASE("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "%ws", u"Gr\u00FC\u00DFe \u20AC"),
+      CASE("Gr\xC3\xBC\xC3\x9F"
+           "e \xE2\x82\xAC",
+           "%ws", u"Gr\u00FC\u00DFe \u20AC"),
       CASE("\xF0\x9F\x98\x80", "%ws", u"\U0001F600"),
       // Width and precision count UTF-16 units of the argument, not bytes of the output.
-      CASE("\xC3\xA4" "bc", "%.3ws", u"\u00E4bcd"),
-      CASE("    \xC3\xA4" "b|", "%6ws|", u"\u00E4b"),
+      CASE("\xC3\xA4"
+           "bc",
+           "%.3ws", u"\u00E4bcd"),
+      CASE("    \xC3\xA4"
+           "b|",
+           "%6ws|", u"\u00E4b"),
   });
 }
 
@@ -168,7 +166,8 @@ TEST(Format, PointersAndPercent) {
 TEST(Format, LogLinesOfTheSystem) {
   ExpectAll({
       CASE("pfnGetPrinterData Id:00001234 Value:USB001 Ret:1\n", "pfnGetPrinterData Id:%08x Value:%ws Ret:%d\n", 0x1234, u"USB001", 1),
-      CASE("InitializePrinttMonitor2 Mon New:00007F0012345678\n", "InitializePrinttMonitor2 Mon New:%p\n", reinterpret_cast<void*>(0x7F0012345678)),
+      CASE("InitializePrinttMonitor2 Mon New:00007F0012345678\n", "InitializePrinttMonitor2 Mon New:%p\n",
+           reinterpret_cast<void*>(0x7F0012345678)),
       CASE("[07:05.042]", "[%02d:%02d.%03d]", 7, 5, 42),
       CASE("C:\\temp\\keloprn_090507.log", "C:\\temp\\keloprn_%02d%02d%02d.log", 9, 5, 7),
   });

@@ -62,7 +62,9 @@ class DibCanvas {
   void* bits_ = nullptr;
 };
 
-uint32_t SourceColour(int x, int y) { return static_cast<uint32_t>((x * 37 + 11) & 0xFF) << 16 | static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 | 0x5A; }
+uint32_t SourceColour(int x, int y) {
+  return static_cast<uint32_t>((x * 37 + 11) & 0xFF) << 16 | static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 | 0x5A;
+}
 constexpr uint32_t kTargetColour = 0x336699;
 
 // Every target pixel against the expectation (nullopt: left as it was).
@@ -272,7 +274,8 @@ struct PalettePicture {
     info.header.biBitCount = 4;
     info.header.biCompression = BI_RGB;
     info.header.biClrUsed = 6;
-    for (BYTE i = 0; i < 6; ++i) info.colours[i] = RGBQUAD{static_cast<BYTE>(40 * i), static_cast<BYTE>(200 - 30 * i), static_cast<BYTE>(7 * i), 0};
+    for (BYTE i = 0; i < 6; ++i)
+      info.colours[i] = RGBQUAD{static_cast<BYTE>(40 * i), static_cast<BYTE>(200 - 30 * i), static_cast<BYTE>(7 * i), 0};
     // Top row indices 1 2 3, bottom row 4 5 0; each row padded to 4 bytes.
     const std::vector<BYTE> top = {0x12, 0x30, 0, 0};
     const std::vector<BYTE> bottom = {0x45, 0x00, 0, 0};
@@ -345,8 +348,15 @@ TEST(GdiBitmapTest, TheScreenIsADisplayContextOnTheDesktop) {
     int index;
     int value;
   } caps[] = {
-      {TECHNOLOGY, DT_RASDISPLAY}, {HORZRES, 1024}, {VERTRES, 768}, {LOGPIXELSX, 96}, {LOGPIXELSY, 96}, {BITSPIXEL, 32}, {PLANES, 1},
-      {HORZSIZE, static_cast<int>(std::lround(1024 * 25.4 / 96))}, {VERTSIZE, static_cast<int>(std::lround(768 * 25.4 / 96))},
+      {TECHNOLOGY, DT_RASDISPLAY},
+      {HORZRES, 1024},
+      {VERTRES, 768},
+      {LOGPIXELSX, 96},
+      {LOGPIXELSY, 96},
+      {BITSPIXEL, 32},
+      {PLANES, 1},
+      {HORZSIZE, static_cast<int>(std::lround(1024 * 25.4 / 96))},
+      {VERTSIZE, static_cast<int>(std::lround(768 * 25.4 / 96))},
   };
   HDC memory = CreateCompatibleDC(nullptr);
   for (const auto& cap : caps) {

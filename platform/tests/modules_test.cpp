@@ -108,7 +108,8 @@ TEST_F(ModulesTest, DllMainLoadsAnotherLibrary) {
 TEST_F(ModulesTest, RefusalAfterLoadingAnotherLibraryUnwindsBoth) {
   EXPECT_EQ(LoadLibraryA("modprobe_chain_refuse.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
-  EXPECT_EQ(Events(), (EventList{"modprobe_chain_refuse:attach", "modprobe_ok:attach", "modprobe_chain_refuse:detach", "modprobe_ok:detach"}));
+  EXPECT_EQ(Events(),
+            (EventList{"modprobe_chain_refuse:attach", "modprobe_ok:attach", "modprobe_chain_refuse:detach", "modprobe_ok:detach"}));
   EXPECT_FALSE(HostHoldsLibrary(TestFolder() + "/modprobe_ok.so"));
 }
 

@@ -45,8 +45,8 @@ TEST_F(PendingRenameTest, DelayedMovesAndDeletionsAreRecordedInOrderAndTouchNoth
   ASSERT_TRUE(MoveFileExW(u"C:\\a.dll", u"C:\\b.dll", MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   ASSERT_TRUE(MoveFileExA("C:\\c.dll", "C:\\d.dll", MOVEFILE_DELAY_UNTIL_REBOOT));
 
-  const std::vector<std::u16string> expected = {u"\\??\\C:\\temp.dll", u"", u"\\??\\C:\\a.dll", u"!\\??\\C:\\b.dll",
-                                                u"\\??\\C:\\c.dll", u"\\??\\C:\\d.dll"};
+  const std::vector<std::u16string> expected = {u"\\??\\C:\\temp.dll", u"", u"\\??\\C:\\a.dll", u"!\\??\\C:\\b.dll", u"\\??\\C:\\c.dll",
+                                                u"\\??\\C:\\d.dll"};
   EXPECT_EQ(Pending(), expected);
   EXPECT_NE(GetFileAttributesW(u"C:\\temp.dll"), INVALID_FILE_ATTRIBUTES);  // still there until the restart
 }

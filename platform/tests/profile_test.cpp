@@ -62,27 +62,26 @@ TEST_F(ProfileTest, ReadsIntegersTheWayTheDebugSwitchesAreRead) {
     UINT expected;
   } cases[] = {
       {"1000C", "LogPrint", 0, 1},
-      {"1000c", "LOGPRINT", 0, 1},          // names without regard to case
-      {" 1000C ", " LogPrint ", 0, 1},      // the caller's names are trimmed too
-      {"1000C", "SaveColor", 0, 7},         // blanks around names and values
-      {"1000C", "saveimg180", 0, 31},       // hexadecimal
+      {"1000c", "LOGPRINT", 0, 1},      // names without regard to case
+      {" 1000C ", " LogPrint ", 0, 1},  // the caller's names are trimmed too
+      {"1000C", "SaveColor", 0, 7},     // blanks around names and values
+      {"1000C", "saveimg180", 0, 31},   // hexadecimal
       {"1000C", "Upper", 0, 255},
-      {"1000C", "SaveMirror", 9, 0},        // negative reads as 0
-      {"1000C", "SaveCMS", 0, 12},          // the leading number only
-      {"1000C", "SaveMargin", 5, 5},        // an empty value is no value
-      {"1000C", "SaveLandScape", 5, 0},     // a value without digits reads as 0
-      {"1000C", "SaveOriginal", 3, 3},      // commented out here, set in another section
+      {"1000C", "SaveMirror", 9, 0},     // negative reads as 0
+      {"1000C", "SaveCMS", 0, 12},       // the leading number only
+      {"1000C", "SaveMargin", 5, 5},     // an empty value is no value
+      {"1000C", "SaveLandScape", 5, 0},  // a value without digits reads as 0
+      {"1000C", "SaveOriginal", 3, 3},   // commented out here, set in another section
       {"1000C", "Quoted", 0, 42},
       {"1000C", "Big", 0, 0xFFFFFFFFu},
-      {"1000C", "Twice", 0, 1},             // the first line of a key counts
-      {"1000C", "Later", 0, 9},             // a second section of the name adds to the first
+      {"1000C", "Twice", 0, 1},  // the first line of a key counts
+      {"1000C", "Later", 0, 9},  // a second section of the name adds to the first
       {"1000C", "SaveMissing", 4, 4},
       {"Missing", "LogPrint", 4, 4},
       {"1000C", "SaveMissing", -1, 0xFFFFFFFFu},  // the default comes back as given
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GetPrivateProfileIntA(c.section, c.key, c.defaultValue, "C:\\Temp\\ZunaJet.ini"), c.expected)
-        << c.section << " " << c.key;
+    EXPECT_EQ(GetPrivateProfileIntA(c.section, c.key, c.defaultValue, "C:\\Temp\\ZunaJet.ini"), c.expected) << c.section << " " << c.key;
   }
   EXPECT_EQ(GetPrivateProfileIntA("1000C", "SaveColor", 0, "c:\\temp\\zunajet.ini"), 7u);
   EXPECT_EQ(GetPrivateProfileIntW(u"1000C", u"SaveImg180", 0, u"C:\\TEMP\\ZUNAJET.INI"), 31u);
@@ -113,7 +112,10 @@ TEST_F(ProfileTest, AFileNameWithoutADriveLivesInTheWindowsFolder) {
 TEST_F(ProfileTest, MarkedUtf16AndUtf8FilesRead) {
   WriteFile("C:\\Temp\\wide.ini", Utf16LeWithMark(u"[Gr\u00F6\u00DFe]\r\nBreite=640\r\n[1000C]\r\nLogPrint=0x10\r\n"));
   EXPECT_EQ(GetPrivateProfileIntW(u"Gr\u00F6\u00DFe", u"breite", 0, u"C:\\Temp\\wide.ini"), 640u);
-  EXPECT_EQ(GetPrivateProfileIntA("Gr\xC3\xB6\xC3\x9F" "e", "Breite", 0, "C:\\Temp\\wide.ini"), 640u);
+  EXPECT_EQ(GetPrivateProfileIntA("Gr\xC3\xB6\xC3\x9F"
+                                  "e",
+                                  "Breite", 0, "C:\\Temp\\wide.ini"),
+            640u);
   EXPECT_EQ(GetPrivateProfileIntA("1000C", "LogPrint", 0, "C:\\Temp\\wide.ini"), 16u);
 
   WriteFile("C:\\Temp\\marked.ini", "\xEF\xBB\xBF[1000C]\nLogPrint=3\n");
@@ -125,8 +127,8 @@ TEST_F(ProfileTest, LongLinesAndJunkAreHarmless) {
   std::string junk(64 * 1024, '\0');
   for (auto& byte : junk) byte = static_cast<char>(random());
   junk[0] = 'x';  // not a byte-order mark
-  std::string content = junk + "\n" + std::string(2 * 1024 * 1024, 'y') + "\n[1000C]\nLogPrint=6\nHuge=" +
-                        std::string(1024 * 1024, '7') + "\nAfter=5\n";
+  std::string content =
+      junk + "\n" + std::string(2 * 1024 * 1024, 'y') + "\n[1000C]\nLogPrint=6\nHuge=" + std::string(1024 * 1024, '7') + "\nAfter=5\n";
   WriteFile("C:\\Temp\\ZunaJet.ini", content);
   EXPECT_EQ(GetPrivateProfileIntA("1000C", "LogPrint", 0, "C:\\Temp\\ZunaJet.ini"), 6u);
   EXPECT_EQ(GetPrivateProfileIntA("1000C", "Huge", 0, "C:\\Temp\\ZunaJet.ini"), 0xFFFFFFFFu);

@@ -65,14 +65,12 @@ class RegistryTest : public kelo::testing::MachineTest {
  protected:
   // Creates or opens HKLM\path with every right; the test fails if it cannot.
   void Create(std::u16string_view path, Key& key) {
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::u16string(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::u16string(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr),
               ERROR_SUCCESS);
   }
 
   static void Set(HKEY key, std::u16string_view name, DWORD type, const Bytes& data) {
-    ASSERT_EQ(RegSetValueExW(key, std::u16string(name).c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, std::u16string(name).c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
   }
 
   // The value's type and bytes as RegQueryValueExW reports them; status through the return.
@@ -170,7 +168,9 @@ TEST_F(RegistryTest, QueryFollowsTheBufferProtocol) {
 TEST_F(RegistryTest, AnsiCallsConvertStringDataToAndFromUtf8) {
   Key key;
   Create(u"Software\\Kelo", key);
-  const std::string_view size8 = "Gr\xC3\xB6\xC3\x9F" "e\0"sv;  // "Größe" and its NUL in UTF-8
+  const std::string_view size8 =
+      "Gr\xC3\xB6\xC3\x9F"
+      "e\0"sv;  // "Größe" and its NUL in UTF-8
   ASSERT_EQ(RegSetValueExA(key, "Size", 0, REG_SZ, reinterpret_cast<const BYTE*>(size8.data()), static_cast<DWORD>(size8.size())),
             ERROR_SUCCESS);
   DWORD type = 0;
@@ -231,8 +231,7 @@ TEST_F(RegistryTest, CreateMakesIntermediateKeysAndReportsWhatItDid) {
   DWORD disposition = 0;
   {
     Key key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Kelo\\A\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
-                              &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Kelo\\A\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
   }
@@ -343,7 +342,9 @@ TEST_F(RegistryTest, EnumerationNamesFollowTheBufferProtocol) {
   count = 8;
   ASSERT_EQ(RegEnumKeyExA(parent, 0, narrow, &count, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
   EXPECT_EQ(count, 7u);
-  EXPECT_STREQ(narrow, "Gr\xC3\xB6\xC3\x9F" "e");
+  EXPECT_STREQ(narrow,
+               "Gr\xC3\xB6\xC3\x9F"
+               "e");
 
   EXPECT_EQ(RegEnumKeyExA(parent, 1, narrow, &count, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
   DWORD reserved = 0;
@@ -491,8 +492,7 @@ TEST_F(RegistryTest, DeviceClassKeyEnumeratesLikeTheMonitorReadsIt) {
   for (const auto& device : devices) {
     Key key;
     const std::string path = classKey + "\\" + device.subkey;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "DeviceInstance", 0, REG_SZ, reinterpret_cast<const BYTE*>(device.instance.c_str()),
                              static_cast<DWORD>(device.instance.size() + 1)),
               ERROR_SUCCESS);
@@ -503,8 +503,7 @@ TEST_F(RegistryTest, DeviceClassKeyEnumeratesLikeTheMonitorReadsIt) {
     ASSERT_EQ(RegSetValueExA(parameters, "Port Description", 0, REG_SZ, reinterpret_cast<const BYTE*>(device.description.c_str()),
                              static_cast<DWORD>(device.description.size() + 1)),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(parameters, "Port Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&device.portNumber), 4),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(parameters, "Port Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&device.portNumber), 4), ERROR_SUCCESS);
   }
 
   // Walk it as the monitor does: every subkey in order, its "#\Device Parameters" key, the
@@ -732,8 +731,8 @@ TEST_F(RegistryProcessTest, ConcurrentWritersLoseNothing) {
   std::thread local([] {
     for (int i = 0; i < kEach; ++i) {
       HKEY key;
-      const std::u16string name = u"c" + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) +
-                                  std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+      const std::u16string name =
+          u"c" + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
       if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (u"Software\\Kelo\\Busy\\" + name).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                           nullptr) != ERROR_SUCCESS) {
         return;

@@ -30,7 +30,6 @@ class DataFormsTest : public SpoolPrinterTest {
     FORM_INFO_1W form = {flags, name.data(), size, area};
     return AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&form)) ? ERROR_SUCCESS : GetLastError();
   }
-
 };
 
 TEST_F(DataFormsTest, PrinterDataAsksForMoreRoomWithTheSizeAndType) {
@@ -59,8 +58,12 @@ TEST_F(DataFormsTest, PrinterDataTextTravelsBetweenWidthsAndProcesses) {
   // Written wide here (the driver's way), read 8-bit by another process, and back.
   char16_t model[] = u"RZ-T300 \u00E9dition";
   std::u16string name = u"Model";
-  ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_SZ, reinterpret_cast<LPBYTE>(model), sizeof model), static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_EQ(HelperRun({"expect-data", "Label Printer", "Model", "RZ-T300 \xC3\xA9" "dition"}), 0);
+  ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_SZ, reinterpret_cast<LPBYTE>(model), sizeof model),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(HelperRun({"expect-data", "Label Printer", "Model",
+                       "RZ-T300 \xC3\xA9"
+                       "dition"}),
+            0);
   EXPECT_EQ(HelperRun({"set-data", "Label Printer", "Location", "Shelf 3"}), 0);
   std::u16string location = u"Location";
   char16_t read[32] = {};
@@ -133,7 +136,8 @@ TEST_F(DataFormsTest, AddFormAndDeleteFormRefuseWhatTheSpoolerRefuses) {
       {u"Built in", FORM_BUILTIN, {60000, 30000}, {0, 0, 60000, 30000}, ERROR_INVALID_PARAMETER},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormAdd(printer_, c.name, c.flags, c.size, c.area), c.error) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    EXPECT_EQ(FormAdd(printer_, c.name, c.flags, c.size, c.area), c.error)
+        << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
   }
 
   char builtin[] = "Letter";
@@ -201,10 +205,10 @@ TEST_F(TcpPortTest, AddPortRecordsTheHostNameWhereDiscoveryLooksForIt) {
   ClosePrinter(xcv);
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                          "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\M_192.168.7.21", 0,
-                          KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\M_192.168.7.21",
+                    0, KEY_READ, &key),
+      ERROR_SUCCESS);
   char host[64] = {};
   DWORD size = sizeof host;
   EXPECT_EQ(RegQueryValueExA(key, "HostName", nullptr, nullptr, reinterpret_cast<BYTE*>(host), &size), ERROR_SUCCESS);

@@ -37,7 +37,6 @@ class JobsTest : public SpoolPrinterTest {
     EXPECT_EQ(written, done ? data.size() : 0u);
     return done;
   }
-
 };
 
 TEST_F(JobsTest, WrittenDataIsInTheSpoolFileWhenWritePrinterReturns) {

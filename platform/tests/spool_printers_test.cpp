@@ -222,7 +222,8 @@ TEST_F(PrintersTest, ThePrintersDevModeComesBackWholeInEitherWidth) {
 TEST_F(PrintersTest, SetPrinterSetsTheStatusWordForAdministratorsOnly) {
   HANDLE printer = PrinterAdd(u"Label Printer");
   ASSERT_NE(printer, nullptr);
-  ASSERT_TRUE(SetPrinterW(printer, 0, reinterpret_cast<LPBYTE>(static_cast<ULONG_PTR>(PRINTER_STATUS_OFFLINE)), PRINTER_CONTROL_SET_STATUS));
+  ASSERT_TRUE(
+      SetPrinterW(printer, 0, reinterpret_cast<LPBYTE>(static_cast<ULONG_PTR>(PRINTER_STATUS_OFFLINE)), PRINTER_CONTROL_SET_STATUS));
   HANDLE user = PrinterOpen(u"Label Printer", PRINTER_ACCESS_USE);
   ASSERT_NE(user, nullptr);
   const auto buffer = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterW(user, 2, data, size, needed); });
@@ -335,7 +336,8 @@ TEST_F(PrintersTest, DeletePrinterNeedsTheDeleteRightAndTakesTheJobsAlong) {
 TEST_F(PrintersTest, GetPrinterDriverGivesTheFilesInTheDriverDirectory) {
   HANDLE printer = PrinterAdd(u"Label Printer");
   ASSERT_NE(printer, nullptr);
-  const auto level2 = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterDriverW(printer, nullptr, 2, data, size, needed); });
+  const auto level2 =
+      Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return GetPrinterDriverW(printer, nullptr, 2, data, size, needed); });
   const auto& info = *reinterpret_cast<const DRIVER_INFO_2W*>(level2.data());
   EXPECT_EQ(info.cVersion, 3u);
   EXPECT_EQ(std::u16string(info.pName), u"Test Driver");
@@ -359,7 +361,8 @@ TEST_F(PrintersTest, GetPrinterDriverGivesTheFilesInTheDriverDirectory) {
 TEST_F(PrintersTest, GetPrinterDriverDirectoryNamesTheFolderOfEachEnvironment) {
   char narrow[512];
   DWORD needed = 0;
-  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, const_cast<char*>("Windows x64"), 1, reinterpret_cast<LPBYTE>(narrow), sizeof narrow, &needed));
+  ASSERT_TRUE(
+      GetPrinterDriverDirectoryA(nullptr, const_cast<char*>("Windows x64"), 1, reinterpret_cast<LPBYTE>(narrow), sizeof narrow, &needed));
   EXPECT_STREQ(narrow, "C:\\Windows\\System32\\spool\\drivers\\x64");
   EXPECT_EQ(needed, std::strlen(narrow) + 1);
   EXPECT_TRUE(std::filesystem::is_directory(HostPath(std::string(narrow) + "\\3")));
@@ -455,9 +458,8 @@ TEST_F(PrintersTest, DriversAndMonitorsAreListedWithTheirFiles) {
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&second))) << GetLastError();
 
   DWORD count = 0;
-  const auto buffer = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) {
-    return EnumPrinterDriversW(nullptr, nullptr, 3, data, size, needed, &count);
-  });
+  const auto buffer = Deliver(
+      [&](LPBYTE data, DWORD size, LPDWORD needed) { return EnumPrinterDriversW(nullptr, nullptr, 3, data, size, needed, &count); });
   ASSERT_EQ(count, 2u);
   const auto* drivers = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
   const std::u16string version3 = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
@@ -483,9 +485,8 @@ TEST_F(PrintersTest, DriversAndMonitorsAreListedWithTheirFiles) {
   EXPECT_EQ(seen, 2);
 
   // Level 2 records follow one another at their own size; other environments have none.
-  const auto level2 = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) {
-    return EnumPrinterDriversW(nullptr, nullptr, 2, data, size, needed, &count);
-  });
+  const auto level2 = Deliver(
+      [&](LPBYTE data, DWORD size, LPDWORD needed) { return EnumPrinterDriversW(nullptr, nullptr, 2, data, size, needed, &count); });
   ASSERT_EQ(count, 2u);
   const auto* short2 = reinterpret_cast<const DRIVER_INFO_2W*>(level2.data());
   EXPECT_TRUE(Inside(level2, short2[1].pConfigFile));
@@ -497,7 +498,8 @@ TEST_F(PrintersTest, DriversAndMonitorsAreListedWithTheirFiles) {
   EXPECT_FALSE(EnumPrinterDriversW(nullptr, nullptr, 4, nullptr, 0, &none, &count));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 
-  const auto monitors = Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return EnumMonitorsW(nullptr, 2, data, size, needed, &count); });
+  const auto monitors =
+      Deliver([&](LPBYTE data, DWORD size, LPDWORD needed) { return EnumMonitorsW(nullptr, 2, data, size, needed, &count); });
   ASSERT_EQ(count, 1u);
   const auto* monitor = reinterpret_cast<const MONITOR_INFO_2W*>(monitors.data());
   EXPECT_EQ(std::u16string(monitor->pName), u"Test Mon");

@@ -154,7 +154,8 @@ TEST_F(ServiceTest, RestartsAreBoundedAndAGivenUpJobStaysVisible) {
   MonitorFlag("always-restart", true);
   ServiceStart();
   const DWORD held = JobSubmit(printer_, "never gets through");
-  ASSERT_TRUE(WaitForCondition([&] { return StatusText(held) == u"error: the job was restarted \u2014 held after 3 retries"; })) << Status(held);
+  ASSERT_TRUE(WaitForCondition([&] { return StatusText(held) == u"error: the job was restarted \u2014 held after 3 retries"; }))
+      << Status(held);
   EXPECT_TRUE(Status(held) & JOB_STATUS_ERROR);
   EXPECT_EQ(Count(Line("start", held)), 4u);  // the first run and three restarts
 
@@ -175,7 +176,8 @@ TEST_F(ServiceTest, APrinterThatChecksPaperHoldsAJobItsDriverRefusesUntilResumed
   ASSERT_NE(checked, nullptr) << GetLastError();
   DWORD loaded = 2;
   WCHAR loadedName[] = u"LoadedMedia";
-  ASSERT_EQ(SetPrinterDataW(checked, loadedName, REG_DWORD, reinterpret_cast<LPBYTE>(&loaded), sizeof loaded), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(checked, loadedName, REG_DWORD, reinterpret_cast<LPBYTE>(&loaded), sizeof loaded),
+            static_cast<DWORD>(ERROR_SUCCESS));
   // The job's record asks for media 4 (the test interface driver's record: DEVMODEW, 8 bytes).
   struct {
     DEVMODEW dm;
@@ -209,7 +211,8 @@ TEST_F(ServiceTest, APrinterThatChecksPaperHoldsAJobItsDriverRefusesUntilResumed
   ASSERT_TRUE(WaitForCondition([&] { return statusOf(fits).first == static_cast<DWORD>(JOB_STATUS_PRINTED); })) << statusOf(fits).first;
   EXPECT_TRUE(statusOf(job).first & JOB_STATUS_BLOCKED_DEVQ);
   loaded = 4;
-  ASSERT_EQ(SetPrinterDataW(checked, loadedName, REG_DWORD, reinterpret_cast<LPBYTE>(&loaded), sizeof loaded), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(checked, loadedName, REG_DWORD, reinterpret_cast<LPBYTE>(&loaded), sizeof loaded),
+            static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_TRUE(SetJobW(checked, job, 0, nullptr, JOB_CONTROL_RESUME));
   EXPECT_TRUE(WaitForCondition([&] { return statusOf(job).first == static_cast<DWORD>(JOB_STATUS_PRINTED); })) << statusOf(job).first;
   EXPECT_EQ(Output(job), "on media 4");

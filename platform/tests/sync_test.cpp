@@ -229,10 +229,13 @@ TEST(CriticalSections, SerialiseAndNest) {
 }
 
 TEST(LastError, IsKeptPerThread) {
-  Handle thread(CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
-    SetLastError(5);
-    return GetLastError();
-  }, nullptr, 0, nullptr));
+  Handle thread(CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        SetLastError(5);
+        return GetLastError();
+      },
+      nullptr, 0, nullptr));
   SetLastError(1234);
   ASSERT_EQ(WaitForSingleObject(thread, kSoon), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = 0;

@@ -64,9 +64,8 @@ TEST_F(SystemLanguage, EnvironmentChoosesInHexOrDecimal) {
     const char* value;
     LANGID expected;
   } cases[] = {
-      {"0x0407", 0x0407}, {"0X40C", 0x040C}, {"1041", 0x0411}, {"0412", 0x019C},
-      {"", 0x0409},       {"german", 0x0409}, {"0x", 0x0409},  {"-1", 0x0409},
-      {"70000", 0x0409},  {"0", 0x0409},      {"7z", 0x0409},
+      {"0x0407", 0x0407}, {"0X40C", 0x040C}, {"1041", 0x0411},  {"0412", 0x019C}, {"", 0x0409},   {"german", 0x0409},
+      {"0x", 0x0409},     {"-1", 0x0409},    {"70000", 0x0409}, {"0", 0x0409},    {"7z", 0x0409},
   };
   for (const auto& c : cases) {
     setenv("KELO_LANGID", c.value, 1);

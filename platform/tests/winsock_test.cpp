@@ -41,10 +41,9 @@ TEST_P(SocketLibraryVersions, TheVersionGrantedIsTheLowerOfTheRequestAndTwoPoint
 
 // MAKEWORD(low = major, high = minor).
 INSTANTIATE_TEST_SUITE_P(Requests, SocketLibraryVersions,
-                         ::testing::Values(VersionCase{0x0202, 0, 0x0202}, VersionCase{0x0101, 0, 0x0101},
-                                           VersionCase{0x0002, 0, 0x0002}, VersionCase{0x0302, 0, 0x0202},
-                                           VersionCase{0x0003, 0, 0x0202}, VersionCase{0x0500, WSAVERNOTSUPPORTED, 0},
-                                           VersionCase{0x0000, WSAVERNOTSUPPORTED, 0}));
+                         ::testing::Values(VersionCase{0x0202, 0, 0x0202}, VersionCase{0x0101, 0, 0x0101}, VersionCase{0x0002, 0, 0x0002},
+                                           VersionCase{0x0302, 0, 0x0202}, VersionCase{0x0003, 0, 0x0202},
+                                           VersionCase{0x0500, WSAVERNOTSUPPORTED, 0}, VersionCase{0x0000, WSAVERNOTSUPPORTED, 0}));
 
 TEST(SocketLibrary, AMachineWithoutANetworkDoesNotStartIt) {
   WSADATA data;
@@ -113,8 +112,8 @@ class Sockets : public ::testing::Test {
     overlapped.hEvent = WSACreateEvent();
     WSABUF piece{size, buffer};
     DWORD count = 0, flags = 0;
-    int result = receive ? WSARecv(s, &piece, 1, &count, &flags, &overlapped, nullptr)
-                         : WSASend(s, &piece, 1, &count, 0, &overlapped, nullptr);
+    int result =
+        receive ? WSARecv(s, &piece, 1, &count, &flags, &overlapped, nullptr) : WSASend(s, &piece, 1, &count, 0, &overlapped, nullptr);
     *error = 0;
     if (result == SOCKET_ERROR && WSAGetLastError() != WSA_IO_PENDING) {
       *error = WSAGetLastError();
@@ -156,9 +155,9 @@ TEST_F(Sockets, AnOverlappedAcceptAndTransfersCarryBytesBothWaysAndSeeThePeerLea
   GUID id = WSAID_GETACCEPTEXSOCKADDRS;
   LPFN_GETACCEPTEXSOCKADDRS addressesOf = nullptr;
   DWORD returned = 0;
-  ASSERT_EQ(WSAIoctl(listener, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &addressesOf, sizeof addressesOf, &returned,
-                     nullptr, nullptr),
-            0);
+  ASSERT_EQ(
+      WSAIoctl(listener, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &addressesOf, sizeof addressesOf, &returned, nullptr, nullptr),
+      0);
   sockaddr *local = nullptr, *remote = nullptr;
   int localLength = 0, remoteLength = 0;
   addressesOf(addresses, 0, 144, 144, &local, &localLength, &remote, &remoteLength);
@@ -279,9 +278,9 @@ TEST_F(Sockets, BadArgumentsAreRefusedWithTheirErrors) {
   GUID unknown = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
   void* function = nullptr;
   DWORD returned = 0;
-  EXPECT_EQ(WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &unknown, sizeof unknown, &function, sizeof function, &returned, nullptr,
-                     nullptr),
-            SOCKET_ERROR);
+  EXPECT_EQ(
+      WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &unknown, sizeof unknown, &function, sizeof function, &returned, nullptr, nullptr),
+      SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
   closesocket(s);
 }
@@ -323,8 +322,7 @@ TEST_P(DottedAddresses, OnlyFourDecimalPartsOfAtMost255Convert) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, DottedAddresses,
                          ::testing::Values(DottedCase{"127.0.0.1", 0x7F000001}, DottedCase{"192.168.1.20", 0xC0A80114},
-                                           DottedCase{"0.0.0.0", 0}, DottedCase{"256.0.0.1", INADDR_NONE},
-                                           DottedCase{"1.2.3", INADDR_NONE}, DottedCase{"1.2.3.4x", INADDR_NONE},
-                                           DottedCase{"", INADDR_NONE}));
+                                           DottedCase{"0.0.0.0", 0}, DottedCase{"256.0.0.1", INADDR_NONE}, DottedCase{"1.2.3", INADDR_NONE},
+                                           DottedCase{"1.2.3.4x", INADDR_NONE}, DottedCase{"", INADDR_NONE}));
 
 }  // namespace

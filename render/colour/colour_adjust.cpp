@@ -126,7 +126,7 @@ BYTE* ColourAdjust(const BYTE* surface, LONG width, LONG height, const KeloprnEx
   BYTE* picture = static_cast<BYTE*>(std::malloc(3 * static_cast<size_t>(width) * static_cast<size_t>(height)));
   if (picture == NULL) return NULL;
 
-  const Adjustment adjust = {AdjustKeep(settings->ColorR), AdjustKeep(settings->ColorG), AdjustKeep(settings->ColorB),
+  const Adjustment adjust = {AdjustKeep(settings->ColorR), AdjustKeep(settings->ColorG),   AdjustKeep(settings->ColorB),
                              AdjustKeep(settings->Bright), AdjustKeep(settings->Contrast), settings->Mono != 0};
   if (adjust.bright != 0 || adjust.contrast != 0 || adjust.mono) {
     if (adjust.mono) {

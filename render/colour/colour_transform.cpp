@@ -16,8 +16,7 @@ int ColourTransform(BYTE* destination, const BYTE* source, DWORD pixelCount, con
   cmsHPROFILE output = outputProfilePath != NULL ? ProfileOpen(outputProfilePath) : NULL;
   // Without an output profile the library refuses: an RGB input profile alone ends in the
   // connection space, not in RGB.
-  cmsHTRANSFORM transform =
-      cmsCreateTransform(input, TYPE_RGB_8, output, TYPE_RGB_8, INTENT_SATURATION, cmsFLAGS_BLACKPOINTCOMPENSATION);
+  cmsHTRANSFORM transform = cmsCreateTransform(input, TYPE_RGB_8, output, TYPE_RGB_8, INTENT_SATURATION, cmsFLAGS_BLACKPOINTCOMPENSATION);
   DriverLog("InProfile:%p OutProfile:%p Transform:%p\n", input, output, transform);
   cmsCloseProfile(input);
   if (output != NULL) cmsCloseProfile(output);

@@ -8,8 +8,7 @@ namespace {
 cmsBool TextTagsSet(cmsHPROFILE profile, const wchar_t* description) {
   cmsMLU* descriptionText = cmsMLUalloc(NULL, 1);
   cmsMLU* copyrightText = cmsMLUalloc(NULL, 1);
-  const cmsBool written = descriptionText != NULL && copyrightText != NULL &&
-                          cmsMLUsetWide(descriptionText, "en", "US", description) &&
+  const cmsBool written = descriptionText != NULL && copyrightText != NULL && cmsMLUsetWide(descriptionText, "en", "US", description) &&
                           cmsMLUsetWide(copyrightText, "en", "US", L"No copyright, use freely") &&
                           cmsWriteTag(profile, cmsSigProfileDescriptionTag, descriptionText) &&
                           cmsWriteTag(profile, cmsSigCopyrightTag, copyrightText);

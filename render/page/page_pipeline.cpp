@@ -84,10 +84,10 @@ BOOL PictureMarginsPlace(Picture* picture, const PageInput* page, LONG pageWidth
   DriverLog("Apply Margin\n");
   const LONG x = MarginPixels(page->resolution, margin[2]);
   const LONG y = MarginPixels(page->resolution, margin[0]);
-  DriverLog("Paper x:%d y:%d Pos x:%d y:%d Pic x:%d y:%d\n", static_cast<int>(pageWidth), static_cast<int>(pageLength),
-            static_cast<int>(x), static_cast<int>(y), static_cast<int>(picture->width), static_cast<int>(picture->height));
-  if (!PictureReplace(picture, MarginCanvasBuild(picture->pixels, picture->width, picture->height, pageWidth, pageLength, x, y),
-                      pageWidth, pageLength)) {
+  DriverLog("Paper x:%d y:%d Pos x:%d y:%d Pic x:%d y:%d\n", static_cast<int>(pageWidth), static_cast<int>(pageLength), static_cast<int>(x),
+            static_cast<int>(y), static_cast<int>(picture->width), static_cast<int>(picture->height));
+  if (!PictureReplace(picture, MarginCanvasBuild(picture->pixels, picture->width, picture->height, pageWidth, pageLength, x, y), pageWidth,
+                      pageLength)) {
     return FALSE;
   }
   PictureDebugWrite(g_debugOptions.SaveMargin, *picture);

@@ -11,7 +11,7 @@ typedef struct _PageInput {
   LONG resolution;             // dots per inch
   LONG printableWidth;         // micrometres, of the page geometry
   LONG printableLength;
-  const BYTE* surface;         // bottom row first, blue-green-red, rows of exactly 3 x width bytes
+  const BYTE* surface;  // bottom row first, blue-green-red, rows of exactly 3 x width bytes
   LONG surfaceWidth;
   LONG surfaceHeight;
 } PageInput;

@@ -58,8 +58,9 @@ constexpr Material kStockMaterials[] = {
 constexpr Quality kStockQualities[] = {{"Normal", 1.0, 1.0, 0.0}, {"Best", 1.03, 0.75, 0.03}};
 
 // Linear RGB (sRGB primaries, adapted to D50) to XYZ; rows sum to the D50 white.
-constexpr double kRgbToXyz[3][3] = {
-    {0.4360747, 0.3850649, 0.1430804}, {0.2225045, 0.7168786, 0.0606169}, {0.0139322, 0.0971045, 0.7141733}};
+constexpr double kRgbToXyz[3][3] = {{0.4360747, 0.3850649, 0.1430804},
+                                    {0.2225045, 0.7168786, 0.0606169},
+                                    {0.0139322, 0.0971045, 0.7141733}};
 
 constexpr double kSaturationBoost = 1.12;
 constexpr int kDeviceGrid = 17;
@@ -196,13 +197,13 @@ cmsInt32Number PcsToDevice(const cmsUInt16Number in[], cmsUInt16Number out[], vo
 
 // Input curves, a table sampled from `sampler`, identity output curves: the shape an ICC v4
 // lutAtoB / lutBtoA tag takes. `lightnessNodes` gives a PCS input the perceptual tables' curve.
-cmsPipeline* TablePipeline(int grid, cmsUInt32Number in, cmsUInt32Number out, cmsSAMPLER16 sampler, void* cargo,
-                           bool lightnessNodes) {
+cmsPipeline* TablePipeline(int grid, cmsUInt32Number in, cmsUInt32Number out, cmsSAMPLER16 sampler, void* cargo, bool lightnessNodes) {
   cmsToneCurve* inputCurves[4] = {};
   for (cmsUInt32Number i = 0; i < in; ++i) inputCurves[i] = cmsBuildGamma(nullptr, 1.0);
   if (lightnessNodes) {
     cmsUInt16Number table[4096];
-    for (int i = 0; i < 4096; ++i) table[i] = static_cast<cmsUInt16Number>(std::lround(TableNodeOfLightness(i * 100.0 / 4095, grid) * 65535));
+    for (int i = 0; i < 4096; ++i)
+      table[i] = static_cast<cmsUInt16Number>(std::lround(TableNodeOfLightness(i * 100.0 / 4095, grid) * 65535));
     cmsFreeToneCurve(inputCurves[0]);
     inputCurves[0] = cmsBuildTabulatedToneCurve16(nullptr, 4096, table);
   }

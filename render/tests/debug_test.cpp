@@ -114,8 +114,8 @@ TEST_F(DebugAidsTest, DebugPictureIsAPlainBottomUpBitmap) {
   const std::string file = kelo::testing::ReadHostFile(HostPath("C:\\temp\\" + files[0]));
   ASSERT_EQ(file.size(), 78u);
   EXPECT_EQ(file.substr(0, 2), "BM");
-  EXPECT_EQ(Read32(file, 2), 78u);   // file size
-  EXPECT_EQ(Read16(file, 6), 0u);    // reserved
+  EXPECT_EQ(Read32(file, 2), 78u);  // file size
+  EXPECT_EQ(Read16(file, 6), 0u);   // reserved
   EXPECT_EQ(Read16(file, 8), 0u);
   EXPECT_EQ(Read32(file, 10), 54u);  // pixel data offset
   EXPECT_EQ(Read32(file, 14), 40u);  // information header size

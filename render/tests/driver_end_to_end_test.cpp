@@ -31,15 +31,19 @@ TEST_F(DriverEndToEnd, AMultiPageDocumentRunsThroughTheDriver) {
   ASSERT_NE(hdc, nullptr) << GetLastError();
   // The default label, 100 mm square at 300 dpi: (300 × 1000 + 127) / 254 = 1181 pixels of
   // paper, a surface of 1184.
-  const std::pair<int, int> expected[] = {{HORZRES, 1184},     {VERTRES, 1184},      {LOGPIXELSX, 300},   {LOGPIXELSY, 300},
-                                          {PHYSICALWIDTH, 1181}, {PHYSICALHEIGHT, 1181}, {PHYSICALOFFSETX, 0}, {PHYSICALOFFSETY, 0},
-                                          {TECHNOLOGY, DT_RASPRINTER}, {BITSPIXEL, 24}, {PLANES, 1},       {ASPECTXY, 425},
+  const std::pair<int, int> expected[] = {{HORZRES, 1184},       {VERTRES, 1184},       {LOGPIXELSX, 300},
+                                          {LOGPIXELSY, 300},     {PHYSICALWIDTH, 1181}, {PHYSICALHEIGHT, 1181},
+                                          {PHYSICALOFFSETX, 0},  {PHYSICALOFFSETY, 0},  {TECHNOLOGY, DT_RASPRINTER},
+                                          {BITSPIXEL, 24},       {PLANES, 1},           {ASPECTXY, 425},
                                           {DRIVERVERSION, 0x500}};
   for (auto [index, value] : expected) EXPECT_EQ(GetDeviceCaps(hdc, index), value) << "index " << index;
 
   const int job = DocumentStart(hdc, u"Labels");
   ASSERT_GT(job, 0) << GetLastError();
-  const std::string raw("\x03\x00" "RAW", 5);
+  const std::string raw(
+      "\x03\x00"
+      "RAW",
+      5);
   EXPECT_EQ(ExtEscape(hdc, PASSTHROUGH, static_cast<int>(raw.size()), raw.data(), 0, nullptr), 3);
   for (int page = 0; page < 3; ++page) {
     ASSERT_GT(StartPage(hdc), 0) << "page " << page;
@@ -97,7 +101,10 @@ TEST_F(DriverEndToEnd, AJobCancelledInTheSpoolerFailsEveryFurtherCall) {
   EXPECT_EQ(ExtEscape(hdc, QUERYESCSUPPORT, sizeof query, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 1);
   ASSERT_TRUE(SetJobW(printer_, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE)) << GetLastError();
   EXPECT_EQ(ExtEscape(hdc, QUERYESCSUPPORT, sizeof query, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 0);
-  const std::string raw("\x02\x00" "OK", 4);
+  const std::string raw(
+      "\x02\x00"
+      "OK",
+      4);
   EXPECT_EQ(ExtEscape(hdc, PASSTHROUGH, static_cast<int>(raw.size()), raw.data(), 0, nullptr), 0);
   EXPECT_LE(EndPage(hdc), 0);
   EXPECT_EQ(JobData(static_cast<DWORD>(job)), "");

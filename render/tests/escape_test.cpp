@@ -106,9 +106,15 @@ TEST_F(EscapeTest, PassThroughWritesItsBytesToTheJob) {
   DOC_INFO_1W doc = {document.data(), nullptr, nullptr};
   const DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
   ASSERT_NE(job, 0u) << GetLastError();
-  EXPECT_EQ(Escape(PASSTHROUGH, std::string("\x05\x00" "ABCDE", 7)), 5u);
+  EXPECT_EQ(Escape(PASSTHROUGH, std::string("\x05\x00"
+                                            "ABCDE",
+                                            7)),
+            5u);
   // Bytes behind the count are not sent.
-  EXPECT_EQ(Escape(PASSTHROUGH, std::string("\x02\x00" "xyZZ", 6)), 2u);
+  EXPECT_EQ(Escape(PASSTHROUGH, std::string("\x02\x00"
+                                            "xyZZ",
+                                            6)),
+            2u);
   ASSERT_TRUE(EndDocPrinter(printer_));
   EXPECT_EQ(JobData(job), "ABCDExy");
 }
@@ -122,7 +128,7 @@ TEST_F(EscapeTest, PassThroughRefusesCountsItsInputDoesNotHold) {
   const struct {
     std::string input;
     DWORD error;
-  // clang-format off
+    // clang-format off
   } refused[] = {
       {std::string("\x05\x00" "ABCD", 6), ERROR_INVALID_DATA},  // 5 announced, 4 behind
       {std::string("\x00\x00" "AB", 4), ERROR_INVALID_DATA},    // nothing announced

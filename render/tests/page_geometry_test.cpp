@@ -149,7 +149,7 @@ TEST(PagePixels, MarginsAsLargeAsThePageLeaveNoSurface) {
   const PageGeometry geometry = {100000, 100000, 0, 0, 100000, 100000};
   KeloprnExtT ext{};
   ext.Margin[2] = 5000;
-  ext.Margin[3] = 5000;  // exactly the width
+  ext.Margin[3] = 5000;         // exactly the width
   ext.Margin[0] = 0xFFFFFFFFu;  // no wrap-around into a huge surface
   LONG width = 1, height = 1;
   PageSurfaceSize(&geometry, &ext, 300, &width, &height);

@@ -129,12 +129,12 @@ struct CanvasCase {
 
 TEST(PagePictureTest, TheCanvasIsWhiteAroundThePicturePlacedAtItsPositionAndCutAtTheEdges) {
   const CanvasCase cases[] = {
-      {4, 4, 4, 4, 0, 0},      // the picture is the canvas
-      {2, 2, 8, 8, 4, 4},      // inside, white on every side
-      {6, 5, 8, 8, 4, 4},      // cut at the right and at the bottom
-      {3, 3, 8, 4, 0, 2},      // cut at the bottom only
-      {3, 3, 8, 8, 8, 0},      // beyond the right edge: all white
-      {3, 3, 8, 8, 0, 12},     // below the bottom: all white
+      {4, 4, 4, 4, 0, 0},   // the picture is the canvas
+      {2, 2, 8, 8, 4, 4},   // inside, white on every side
+      {6, 5, 8, 8, 4, 4},   // cut at the right and at the bottom
+      {3, 3, 8, 4, 0, 2},   // cut at the bottom only
+      {3, 3, 8, 8, 8, 0},   // beyond the right edge: all white
+      {3, 3, 8, 8, 0, 12},  // below the bottom: all white
   };
   for (const CanvasCase& c : cases) {
     const std::vector<BYTE> in = NamedPicture(c.width, c.height);

@@ -47,8 +47,7 @@ class PagePipelineTest : public kelo::testing::MachineTest {
 
 TEST_F(PagePipelineTest, AFailedDataWriteFailsThePageAfterEveryStepHasRun) {
   // No printer behind the handle: both writes fail; only the data's failure counts.
-  const PageInput page = {reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7E57)), &settings_, 300, 8466, 8466,
-                          surface_.data(), 4, 4};
+  const PageInput page = {reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7E57)), &settings_, 300, 8466, 8466, surface_.data(), 4, 4};
   SetLastError(ERROR_SUCCESS);
   EXPECT_FALSE(PagePipelineRun(&page));
   EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
@@ -58,13 +57,12 @@ TEST_F(PagePipelineTest, AFailedDataWriteFailsThePageAfterEveryStepHasRun) {
 }
 
 TEST_F(PagePipelineTest, SidesThatDescribeNoPictureFailBeforeAnythingIsDone) {
-  const PageInput noArea = {reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7E57)), &settings_, 300, 0, 8466,
-                            surface_.data(), 4, 4};
+  const PageInput noArea = {reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7E57)), &settings_, 300, 0, 8466, surface_.data(), 4, 4};
   SetLastError(ERROR_SUCCESS);
   EXPECT_FALSE(PagePipelineRun(&noArea));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
-  const PageInput noSurface = {reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7E57)), &settings_, 300, 8466, 8466,
-                               surface_.data(), 0, 4};
+  const PageInput noSurface = {
+      reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7E57)), &settings_, 300, 8466, 8466, surface_.data(), 0, 4};
   EXPECT_FALSE(PagePipelineRun(&noSurface));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
   EXPECT_EQ(DebugPictures(), 0u);

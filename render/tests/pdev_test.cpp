@@ -35,8 +35,8 @@ class PdevTest : public RenderPrinterTest {
     for (auto& pattern : patterns) pattern = reinterpret_cast<HSURF>(&gdi_);
     std::memset(&gdi_, 0xA5, sizeof gdi_);
     std::memset(&dev_, 0xA5, sizeof dev_);
-    DHPDEV dhpdev = DrvEnablePDEV(const_cast<DEVMODEW*>(settings), nullptr, HS_DDI_MAX, patterns, sizeof gdi_, reinterpret_cast<ULONG*>(&gdi_),
-                                  sizeof dev_, &dev_, nullptr, device.data(), printer_);
+    DHPDEV dhpdev = DrvEnablePDEV(const_cast<DEVMODEW*>(settings), nullptr, HS_DDI_MAX, patterns, sizeof gdi_,
+                                  reinterpret_cast<ULONG*>(&gdi_), sizeof dev_, &dev_, nullptr, device.data(), printer_);
     if (dhpdev != nullptr) {
       for (HSURF pattern : patterns) EXPECT_EQ(pattern, nullptr);
     }

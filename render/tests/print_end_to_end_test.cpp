@@ -45,9 +45,8 @@ class PrintEndToEnd : public kelo::testing::MachineTest {
 
 TEST_F(PrintEndToEnd, APictureReachesThePrinterAsOnePageOfItsOwnPixels) {
   const std::string printed = root() + "/printed";
-  ASSERT_NO_FATAL_FAILURE(ServiceStart({"sim", "--quiet", "--port", "3", "--out", printed, "--control", root() + "/sim.control",
-                                        "--speed", "60000"},
-                                       "sim"));
+  ASSERT_NO_FATAL_FAILURE(
+      ServiceStart({"sim", "--quiet", "--port", "3", "--out", printed, "--control", root() + "/sim.control", "--speed", "60000"}, "sim"));
   ASSERT_TRUE(WaitForCondition([&] { return Run({"sim", "ctl", "--control", root() + "/sim.control", "status"}) == 0; }));
   ASSERT_EQ(Run({"driver", "add", "--name", "RZ-T300", "--driver-file", KELOPRN_LIBRARY, "--config-file", KELO_SPOOL_TEST_CONFIG,
                  "--data-file", KELO_MODEL_DATA_FILE, "--monitor", "RZT300 Mon", "--monitor-library", KELOMON_LIBRARY}),

@@ -4,9 +4,7 @@
 
 namespace kelo::sim {
 
-Time SteadyClock::Now() const {
-  return std::chrono::duration_cast<Time>(std::chrono::steady_clock::now() - start_);
-}
+Time SteadyClock::Now() const { return std::chrono::duration_cast<Time>(std::chrono::steady_clock::now() - start_); }
 
 int SteadyClock::PollTimeoutMs(Time deadline) const {
   if (deadline == kNever) return -1;

@@ -19,8 +19,7 @@ constexpr int kNoLimit = -1;
 
 class Connection {
  public:
-  Connection(UniqueFd fd, std::uint32_t id, const ConnectionContext& context)
-      : fd_(std::move(fd)), id_(id), context_(context) {
+  Connection(UniqueFd fd, std::uint32_t id, const ConnectionContext& context) : fd_(std::move(fd)), id_(id), context_(context) {
     context_.printer.AddObserver(&wake_);
   }
   ~Connection() { context_.printer.RemoveObserver(&wake_); }
@@ -57,8 +56,7 @@ void Connection::Serve() {
   for (;;) {
     PacketBytes packet{};
     std::size_t got = 0;
-    IoStatus status = SocketReadExact(fd_.get(), packet.data(), kPacketProbeSize, context_.stopFd, kNoLimit,
-                                      context_.ioTimeoutMs, &got);
+    IoStatus status = SocketReadExact(fd_.get(), packet.data(), kPacketProbeSize, context_.stopFd, kNoLimit, context_.ioTimeoutMs, &got);
     if (status != IoStatus::kDone) {
       if (status == IoStatus::kClosed && got == 0) {
         context_.log.Write("connection %u: host closed the device", id_);
@@ -87,9 +85,8 @@ bool Connection::ServeRequest(PacketBytes& packet) {
   PacketBytes answer;
   if (std::optional<RejectReason> reason = RequestCheck(packet)) {
     ++context_.counters.rejected;
-    context_.log.Write("connection %u: command %u rejected: %.*s (pLen %u)", id_, cmd,
-                       static_cast<int>(RejectReasonName(*reason).size()), RejectReasonName(*reason).data(),
-                       PacketHeadDecode(packet.data()).pLen);
+    context_.log.Write("connection %u: command %u rejected: %.*s (pLen %u)", id_, cmd, static_cast<int>(RejectReasonName(*reason).size()),
+                       RejectReasonName(*reason).data(), PacketHeadDecode(packet.data()).pLen);
     answer = RejectionEncode(cmd, *reason);
   } else {
     answer = AnswerEncode(cmd, context_.printer.Execute(cmd, RequestArgument(packet)));
@@ -122,8 +119,7 @@ bool Connection::Answer(std::uint32_t cmd, PacketBytes& answer, const std::optio
   if (status == IoStatus::kClosed) {
     context_.log.Write("connection %u: host left before the answer to command %u", id_, cmd);
   } else if (status != IoStatus::kStopped) {
-    Drop("answer to command %u not taken: %.*s", cmd, static_cast<int>(IoStatusName(status).size()),
-         IoStatusName(status).data());
+    Drop("answer to command %u not taken: %.*s", cmd, static_cast<int>(IoStatusName(status).size()), IoStatusName(status).data());
   }
   return false;
 }
@@ -166,8 +162,8 @@ bool Connection::ServePage(PacketBytes& packet) {
   page->headerBytes = packet;
   page->header = header;
   std::size_t got = 0;
-  IoStatus status = SocketReadExact(fd_.get(), page->data.data(), page->data.size(), context_.stopFd,
-                                    context_.ioTimeoutMs, context_.ioTimeoutMs, &got);
+  IoStatus status =
+      SocketReadExact(fd_.get(), page->data.data(), page->data.size(), context_.stopFd, context_.ioTimeoutMs, context_.ioTimeoutMs, &got);
   if (status != IoStatus::kDone) {
     context_.printer.PageGiveUp(header.dataLength, true);
     InputEnded(status, got, "page data (discarded)");
@@ -175,8 +171,8 @@ bool Connection::ServePage(PacketBytes& packet) {
   }
   page->inkUnits = PictureInkUnits(page->data.data(), PagePictureSize(header.width, header.height) / 3);
   context_.printer.PageCommit(std::move(page));
-  context_.log.Write("connection %u: page received: %dx%d, %d copies, %u data bytes", id_, header.width,
-                     header.height, header.copies, header.dataLength);
+  context_.log.Write("connection %u: page received: %dx%d, %d copies, %u data bytes", id_, header.width, header.height, header.copies,
+                     header.dataLength);
   return true;
 }
 
@@ -207,8 +203,7 @@ bool Connection::WaitOnClock(Time deadline) {
   for (;;) {
     wake_.Clear();
     if (context_.clock.Now() >= deadline) return true;
-    WaitEvent event =
-        SocketWaitHangup(fd_.get(), context_.stopFd, wake_.fd(), context_.clock.PollTimeoutMs(deadline));
+    WaitEvent event = SocketWaitHangup(fd_.get(), context_.stopFd, wake_.fd(), context_.clock.PollTimeoutMs(deadline));
     if (event == WaitEvent::kStopped) return false;
     if (event == WaitEvent::kHangup) {
       context_.log.Write("connection %u: host left during a delay", id_);
@@ -219,8 +214,8 @@ bool Connection::WaitOnClock(Time deadline) {
 
 bool Connection::ReadRest(PacketBytes& packet, std::size_t from) {
   std::size_t got = 0;
-  IoStatus status = SocketReadExact(fd_.get(), packet.data() + from, kPacketSize - from, context_.stopFd,
-                                    context_.ioTimeoutMs, context_.ioTimeoutMs, &got);
+  IoStatus status = SocketReadExact(fd_.get(), packet.data() + from, kPacketSize - from, context_.stopFd, context_.ioTimeoutMs,
+                                    context_.ioTimeoutMs, &got);
   if (status == IoStatus::kDone) return true;
   InputEnded(status, from + got, "a packet");
   return false;
@@ -252,8 +247,7 @@ void Connection::Drop(const char* format, ...) {
 void Connection::InputEnded(IoStatus status, std::size_t got, const char* what) {
   if (status == IoStatus::kStopped) return;
   if (status == IoStatus::kTimedOut || status == IoStatus::kFailed) {
-    Drop("input %.*s after %zu bytes of %s", static_cast<int>(IoStatusName(status).size()),
-         IoStatusName(status).data(), got, what);
+    Drop("input %.*s after %zu bytes of %s", static_cast<int>(IoStatusName(status).size()), IoStatusName(status).data(), got, what);
     return;
   }
   context_.log.Write("connection %u: host left after %zu bytes of %s", id_, got, what);

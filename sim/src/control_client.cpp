@@ -14,8 +14,7 @@ constexpr std::size_t kMaxReply = 1 << 20;
 
 }  // namespace
 
-bool ControlRequest(const std::string& path, std::string_view request, int timeoutMs, ControlReply* reply,
-                    std::string* failure) {
+bool ControlRequest(const std::string& path, std::string_view request, int timeoutMs, ControlReply* reply, std::string* failure) {
   *reply = ControlReply{};
   if (request.find('\n') != std::string_view::npos) {
     *failure = "a request is one line";
@@ -25,8 +24,7 @@ bool ControlRequest(const std::string& path, std::string_view request, int timeo
   if (!fd) return false;
   WakeFd never;  // nothing stops a client but its time-out
   std::string line = std::string(request) + "\n";
-  IoStatus status = SocketWriteAll(fd.get(), reinterpret_cast<const std::uint8_t*>(line.data()), line.size(),
-                                   never.fd(), timeoutMs);
+  IoStatus status = SocketWriteAll(fd.get(), reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), never.fd(), timeoutMs);
   if (status != IoStatus::kDone) {
     *failure = "sending the request: " + std::string(IoStatusName(status));
     return false;

@@ -65,9 +65,7 @@ std::string_view ActivityName(Activity activity) {
 class Reply {
  public:
   void Add(std::string_view name, std::uint64_t value) { Add(name, std::to_string(value)); }
-  void Add(std::string_view name, std::string_view value) {
-    text_.append(name).append(" ").append(value).append("\n");
-  }
+  void Add(std::string_view name, std::string_view value) { text_.append(name).append(" ").append(value).append("\n"); }
   std::string Ok() { return text_ + "ok\n"; }
 
  private:
@@ -137,8 +135,7 @@ std::string Set(const Words& words, const ControlTarget& target) {
     std::string_view name;
     void (Printer::*set)(bool);
   };
-  const FlagSetting flags[] = {
-      {"jam", &Printer::SetJam}, {"ink-refused", &Printer::SetInkRefused}, {"load-error", &Printer::SetLoadError}};
+  const FlagSetting flags[] = {{"jam", &Printer::SetJam}, {"ink-refused", &Printer::SetInkRefused}, {"load-error", &Printer::SetLoadError}};
   for (const FlagSetting& flag : flags) {
     if (name != flag.name) continue;
     std::optional<bool> on = Switch(value);

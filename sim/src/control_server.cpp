@@ -13,8 +13,7 @@ constexpr std::size_t kMaxClients = 16;
 constexpr std::size_t kMaxLine = 255;
 
 bool Send(int fd, std::string_view text, int stopFd, int timeoutMs) {
-  return SocketWriteAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), stopFd, timeoutMs) ==
-         IoStatus::kDone;
+  return SocketWriteAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), stopFd, timeoutMs) == IoStatus::kDone;
 }
 
 }  // namespace

@@ -81,12 +81,8 @@ void FaultCorruptAnswer(const Fault& fault, std::uint32_t requestCmd, PacketByte
       WireStoreU32(&answer[offsetof(PacketHead, magic1)], kMagic2);
       WireStoreU32(&answer[offsetof(PacketHead, magic2)], kMagic1);
       break;
-    case FaultKind::kBadPLen:
-      WireStoreU32(&answer[offsetof(PacketHead, pLen)], fault.value.value_or(kDefaultBadPLen));
-      break;
-    case FaultKind::kBadEcho:
-      WireStoreU32(&answer[offsetof(PacketHead, cmd)], fault.value.value_or(requestCmd + 1));
-      break;
+    case FaultKind::kBadPLen: WireStoreU32(&answer[offsetof(PacketHead, pLen)], fault.value.value_or(kDefaultBadPLen)); break;
+    case FaultKind::kBadEcho: WireStoreU32(&answer[offsetof(PacketHead, cmd)], fault.value.value_or(requestCmd + 1)); break;
     case FaultKind::kNoAnswer:
     case FaultKind::kDelay:
     case FaultKind::kShortRead:

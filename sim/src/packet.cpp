@@ -29,9 +29,7 @@ PacketBytes PacketStart(std::uint32_t cmd, std::uint32_t pLen) {
 
 }  // namespace
 
-std::string_view CommandName(std::uint32_t code) {
-  return code < kCommandCount ? kCommandNames[code] : std::string_view();
-}
+std::string_view CommandName(std::uint32_t code) { return code < kCommandCount ? kCommandNames[code] : std::string_view(); }
 
 std::optional<std::uint32_t> CommandFromText(std::string_view text) {
   for (std::uint32_t code = 0; code < kCommandCount; ++code) {
@@ -44,14 +42,13 @@ std::optional<std::uint32_t> CommandFromText(std::string_view text) {
 }
 
 bool CommandHasArgument(std::uint32_t code) {
-  return code == static_cast<std::uint32_t>(Command::kGetPrnStatus) ||
-         code == static_cast<std::uint32_t>(Command::kPrnHeadClening) ||
+  return code == static_cast<std::uint32_t>(Command::kGetPrnStatus) || code == static_cast<std::uint32_t>(Command::kPrnHeadClening) ||
          code == static_cast<std::uint32_t>(Command::kChangeCartridge);
 }
 
 std::uint32_t WireLoadU32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 | static_cast<std::uint32_t>(bytes[2]) << 16 |
+         static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 void WireStoreU32(std::uint8_t* bytes, std::uint32_t value) {
@@ -68,8 +65,7 @@ PacketHead PacketHeadDecode(const std::uint8_t* bytes) {
 }
 
 bool PacketHasMagic(const std::uint8_t* bytes) {
-  return WireLoadU32(bytes + offsetof(PacketHead, magic1)) == kMagic1 &&
-         WireLoadU32(bytes + offsetof(PacketHead, magic2)) == kMagic2;
+  return WireLoadU32(bytes + offsetof(PacketHead, magic1)) == kMagic1 && WireLoadU32(bytes + offsetof(PacketHead, magic2)) == kMagic2;
 }
 
 void StatusRecordEncode(const PrinterStatusRecord& record, std::uint8_t* bytes) {

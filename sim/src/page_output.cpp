@@ -132,8 +132,7 @@ void PageOutput::Run() {
     std::string error;
     bool ok = PageFilesWrite(folder_, *page, number, &error);
     if (ok) {
-      log_.Write("page %u written: %dx%d, %zu data bytes", number, page->header.width, page->header.height,
-                 page->data.size());
+      log_.Write("page %u written: %dx%d, %zu data bytes", number, page->header.width, page->header.height, page->data.size());
     } else {
       log_.Write("page %u not written: %s", number, error.c_str());
     }

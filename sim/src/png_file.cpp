@@ -4,8 +4,7 @@
 
 namespace kelo::sim {
 
-bool PngWriteRgb(const std::string& path, std::uint32_t width, std::uint32_t height, const std::uint8_t* rgb,
-                 std::string* error) {
+bool PngWriteRgb(const std::string& path, std::uint32_t width, std::uint32_t height, const std::uint8_t* rgb, std::string* error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = width;

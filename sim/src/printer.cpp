@@ -236,9 +236,7 @@ PrinterStatusRecord Printer::StatusLocked() const {
   return record;
 }
 
-EngineGate Printer::GateLocked() const {
-  return EngineGate{coverOpen_ || jam_ || inkRefused_ || loadError_ || cartridgeOut_, paused_};
-}
+EngineGate Printer::GateLocked() const { return EngineGate{coverOpen_ || jam_ || inkRefused_ || loadError_ || cartridgeOut_, paused_}; }
 
 void Printer::AdvanceLocked(bool changed) {
   if (engine_.Advance(clock_.Now(), GateLocked()) || changed) NotifyLocked();

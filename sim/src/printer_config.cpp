@@ -29,8 +29,8 @@ std::string PrinterConfigCheck(const PrinterConfig& config) {
   if (config.inkCapacity < 1 || config.inkCapacity > kMaxInkCapacity) return "ink capacity must be 1 to 10^15";
   if (config.cleaningInk > config.inkCapacity) return "a head cleaning cannot use more than a cartridge";
   if (config.inkPercent > 100) return "ink must be 0 to 100 percent";
-  for (Duration time : {config.cleaningTime, config.ejectTime, config.statusCheckTime, config.firmwareUpdateTime,
-                        config.cartridgeCheckTime}) {
+  for (Duration time :
+       {config.cleaningTime, config.ejectTime, config.statusCheckTime, config.firmwareUpdateTime, config.cartridgeCheckTime}) {
     if (time < Duration(1) || time > kMaxTaskTime) return "maintenance times must be 1 us to 24 h";
   }
   if (config.ioTimeoutMs < 1) return "the I/O time-out must be at least 1 ms";

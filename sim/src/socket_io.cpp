@@ -43,8 +43,7 @@ UniqueFd Connect(const sockaddr_un& address) {
 class Deadline {
  public:
   explicit Deadline(int timeoutMs)
-      : unlimited_(timeoutMs < 0),
-        end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(unlimited_ ? 0 : timeoutMs)) {}
+      : unlimited_(timeoutMs < 0), end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(unlimited_ ? 0 : timeoutMs)) {}
   int RemainingMs() const {
     if (unlimited_) return -1;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count();
@@ -87,7 +86,7 @@ UniqueFd UnixListen(const std::string& path, std::string* error) {
       *error = SystemError("bind " + path, errno);
       return {};
     }
-    struct stat info{};
+    struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
       *error = path + " exists and is not a socket";
       return {};
@@ -125,9 +124,7 @@ UniqueFd UnixConnect(const std::string& path, std::string* error) {
   return fd;
 }
 
-UniqueFd UnixAccept(int listenFd) {
-  return UniqueFd(accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-}
+UniqueFd UnixAccept(int listenFd) { return UniqueFd(accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)); }
 
 std::string_view IoStatusName(IoStatus status) {
   switch (status) {
@@ -140,8 +137,8 @@ std::string_view IoStatusName(IoStatus status) {
   return "unknown";
 }
 
-IoStatus SocketReadExact(int fd, std::uint8_t* buffer, std::size_t size, int stopFd, int firstByteTimeoutMs,
-                         int stallTimeoutMs, std::size_t* got) {
+IoStatus SocketReadExact(int fd, std::uint8_t* buffer, std::size_t size, int stopFd, int firstByteTimeoutMs, int stallTimeoutMs,
+                         std::size_t* got) {
   *got = 0;
   while (*got < size) {
     ssize_t n = recv(fd, buffer + *got, size - *got, MSG_DONTWAIT);
@@ -159,8 +156,7 @@ IoStatus SocketReadExact(int fd, std::uint8_t* buffer, std::size_t size, int sto
   return IoStatus::kDone;
 }
 
-IoStatus SocketReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, int stopFd, int timeoutMs,
-                        std::size_t* got) {
+IoStatus SocketReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, int stopFd, int timeoutMs, std::size_t* got) {
   *got = 0;
   for (;;) {
     ssize_t n = recv(fd, buffer, capacity, MSG_DONTWAIT);

@@ -20,9 +20,7 @@ std::uint32_t Supplies::InkPercent() const {
   return static_cast<std::uint32_t>((ink_ * 100 + inkCapacity_ - 1) / inkCapacity_);
 }
 
-void Supplies::SetInkPercent(std::uint32_t percent) {
-  ink_ = inkCapacity_ * std::min<std::uint32_t>(percent, 100) / 100;
-}
+void Supplies::SetInkPercent(std::uint32_t percent) { ink_ = inkCapacity_ * std::min<std::uint32_t>(percent, 100) / 100; }
 
 void Supplies::UseInk(std::uint64_t units) { ink_ -= std::min(units, ink_); }
 

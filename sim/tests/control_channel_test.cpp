@@ -22,9 +22,7 @@ class RawControl {
  public:
   explicit RawControl(const std::string& path) : client_(path) {}
   bool connected() const { return client_.connected(); }
-  bool Send(std::string_view text) {
-    return client_.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  }
+  bool Send(std::string_view text) { return client_.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())); }
   // Reads until `lines` lines arrived or kSoonMs passed.
   std::string ReadLines(int lines) {
     std::string text;

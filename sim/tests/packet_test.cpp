@@ -23,8 +23,7 @@ void Put(PacketBytes& bytes, std::size_t offset, std::uint32_t value) {
 TEST(PacketCodec, RequestCarriesMagicCommandLengthAndPayload) {
   const std::vector<std::uint8_t> argument = {0x00, 0x01, 0x00, 0x00};  // 256
   PacketBytes request = RequestEncode(0, argument);
-  const std::array<std::uint8_t, 20> expected = {0xA5, 0xA5, 0xA5, 0xA5, 0x5A, 0x5A, 0x5A, 0x5A, 0, 0,
-                                                 0,    0,    20,   0,    0,    0,    0,    1,    0, 0};
+  const std::array<std::uint8_t, 20> expected = {0xA5, 0xA5, 0xA5, 0xA5, 0x5A, 0x5A, 0x5A, 0x5A, 0, 0, 0, 0, 20, 0, 0, 0, 0, 1, 0, 0};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(request[i], expected[i]) << "byte " << i;
   for (std::size_t i = expected.size(); i < kPacketSize; ++i) EXPECT_EQ(request[i], 0) << "byte " << i;
   EXPECT_EQ(RequestArgument(request), 256u);
@@ -38,13 +37,13 @@ TEST(PacketCodec, AnswerHoldsTheStatusRecordAfterAHeadWithPLen48) {
   Put(expected, 4, 0x5A5A5A5A);
   Put(expected, 8, 5);
   Put(expected, 12, 48);
-  Put(expected, 16, 4);   // PrintStatus
-  Put(expected, 20, 3);   // QueueCount
-  Put(expected, 24, 26);  // PaperStatus
-  Put(expected, 28, 0);   // Reserved
-  Put(expected, 32, 9);   // InkRemaining
-  Put(expected, 36, 8);   // MagentaLevel
-  Put(expected, 40, 7);   // YellowLevel
+  Put(expected, 16, 4);        // PrintStatus
+  Put(expected, 20, 3);        // QueueCount
+  Put(expected, 24, 26);       // PaperStatus
+  Put(expected, 28, 0);        // Reserved
+  Put(expected, 32, 9);        // InkRemaining
+  Put(expected, 36, 8);        // MagentaLevel
+  Put(expected, 40, 7);        // YellowLevel
   Put(expected, 44, 3145728);  // FreeMemory
   EXPECT_EQ(answer, expected);
 
@@ -117,8 +116,7 @@ TEST(PageHeaderCodec, DataLengthIsThePictureRoundedUpTo128) {
 
 TEST(PageHeaderCodec, DecodeReadsEveryFieldAtItsOffset) {
   PacketBytes bytes{};
-  const std::uint32_t values[18] = {0xA5A5A5A5, 0x5A5A5A5A, 1, 128, 56, 1200, 600, 2160000, 2,
-                                    3,          4,          7, 4,   5,  0x3F, 11,  0,   1};
+  const std::uint32_t values[18] = {0xA5A5A5A5, 0x5A5A5A5A, 1, 128, 56, 1200, 600, 2160000, 2, 3, 4, 7, 4, 5, 0x3F, 11, 0, 1};
   for (std::size_t i = 0; i < 18; ++i) Put(bytes, 4 * i, values[i]);
   PageHeader header = PageHeaderDecode(bytes);
   EXPECT_EQ(header.width, 1200);

@@ -59,9 +59,8 @@ TEST_F(Robustness, RequestsThatCannotBeCarriedOutGetARejectionAnswer) {
     RejectReason reason;
   };
   const Case cases[] = {
-      {0, 129, RejectReason::kPacketLength}, {4, 0xFFFFFFFF, RejectReason::kPacketLength},
-      {4, 15, RejectReason::kPacketLength},  {9, 16, RejectReason::kUnknownCommand},
-      {0xFFFFFFFF, 20, RejectReason::kUnknownCommand}, {0, 16, RejectReason::kMissingArgument},
+      {0, 129, RejectReason::kPacketLength},   {4, 0xFFFFFFFF, RejectReason::kPacketLength},    {4, 15, RejectReason::kPacketLength},
+      {9, 16, RejectReason::kUnknownCommand},  {0xFFFFFFFF, 20, RejectReason::kUnknownCommand}, {0, 16, RejectReason::kMissingArgument},
       {3, 19, RejectReason::kMissingArgument},
   };
   HostClient host = Connect();

@@ -39,8 +39,7 @@ TEST(RollUse, RowsTurnIntoMicrometresAtTheResolution) {
 
 class Supplies : public SimTest {
  protected:
-  void PrintPage(HostClient& host, std::int32_t width, std::int32_t height, std::array<std::uint8_t, 3> rgb,
-                 std::int32_t copies = 1) {
+  void PrintPage(HostClient& host, std::int32_t width, std::int32_t height, std::array<std::uint8_t, 3> rgb, std::int32_t copies = 1) {
     ASSERT_TRUE(host.SendPage(PageHeaderMake(width, height, copies), SolidPage(width, height, rgb)));
     ASSERT_TRUE(host.Status());  // the printer has the page before the clock moves
   }
@@ -53,9 +52,9 @@ TEST_F(Supplies, InkFallsWithPrintedCoverageAndCopies) {
   config.cleaningInk = 10;
   StartPrinter(config);
   HostClient host = Connect();
-  PrintPage(host, 10, 10, {0, 0, 0});          // 100 units
-  PrintPage(host, 10, 10, {255, 255, 255});    // none
-  PrintPage(host, 12, 10, {0, 0, 255}, 3);     // 3 x 120 x 2/3 = 240 units
+  PrintPage(host, 10, 10, {0, 0, 0});        // 100 units
+  PrintPage(host, 10, 10, {255, 255, 255});  // none
+  PrintPage(host, 12, 10, {0, 0, 255}, 3);   // 3 x 120 x 2/3 = 240 units
   Advance(seconds(5));
   PrinterStatusRecord record = Status(host);
   EXPECT_EQ(record.queueCount, 0u);

@@ -120,7 +120,7 @@ TEST_F(CapabilitiesTest, PaperSizesAreTruncatedWhereTheMergeRounds) {
   auto sheets = Export<PFN_DrvDocumentPropertySheets>("DrvDocumentPropertySheets");
   DocumentSettings job = JobRecord(DM_PAPERSIZE, 0x4000 + 12, 0, 0, u"");
   DocumentSettings merged{};
-  DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinterName), &job.dmPublic, &merged.dmPublic,
+  DOCUMENTPROPERTYHEADER header{sizeof header, 0,      printer_, const_cast<LPWSTR>(kPrinterName), &job.dmPublic, &merged.dmPublic,
                                 sizeof merged, DM_COPY};
   SettingsFilesClear();
   ASSERT_EQ(sheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1);

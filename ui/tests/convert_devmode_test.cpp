@@ -55,7 +55,7 @@ TEST_F(ConvertDevModeTest, DriverDefaultsAreTheModelsWithoutTheSettingsFiles) {
   std::filesystem::create_directories(HostPath("c:\\temp"));
   SettingsFilesClear();
   DocumentSettings merged{};
-  DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinterName), &saved.dmPublic, &merged.dmPublic,
+  DOCUMENTPROPERTYHEADER header{sizeof header, 0,      printer_, const_cast<LPWSTR>(kPrinterName), &saved.dmPublic, &merged.dmPublic,
                                 sizeof merged, DM_COPY};
   ASSERT_EQ(Export<PFN_DrvDocumentPropertySheets>("DrvDocumentPropertySheets")(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
   ASSERT_TRUE(std::filesystem::exists(HostPath("c:\\temp\\kelocfgv2.g")));

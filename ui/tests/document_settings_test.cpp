@@ -21,8 +21,9 @@ class DocumentSettingsTest : public KelouiTest {
   }
 
   LONG Call(DWORD mode, DEVMODEW* in = nullptr, DWORD outputSize = 1008, bool withOutput = true) {
-    header_ = {sizeof header_, 0, printer_, const_cast<LPWSTR>(kPrinterName), in,
-               withOutput ? reinterpret_cast<DEVMODEW*>(output_) : nullptr, outputSize, mode};
+    header_ = {
+        sizeof header_, 0,   printer_, const_cast<LPWSTR>(kPrinterName), in, withOutput ? reinterpret_cast<DEVMODEW*>(output_) : nullptr,
+        outputSize,     mode};
     return sheets_(nullptr, reinterpret_cast<LPARAM>(&header_));
   }
 

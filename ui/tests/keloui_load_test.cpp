@@ -32,12 +32,12 @@ TEST_F(KelouiLoadTest, RefusesToLoadWithoutTheExtensionOrEitherSheetFunction) {
 TEST_F(KelouiLoadTest, ExportsItsSevenEntryPointsAlone) {
   ASSERT_NO_FATAL_FAILURE(DriverInstall(ShippedDataFile()));
   ASSERT_NO_FATAL_FAILURE(Load());
-  for (const char* name : {"DevQueryPrintEx", "DrvDeviceCapabilities", "DrvConvertDevMode", "DrvPrinterEvent",
-                           "DrvDocumentPropertySheets", "DrvDevicePropertySheets", "PrinterProperties"}) {
+  for (const char* name : {"DevQueryPrintEx", "DrvDeviceCapabilities", "DrvConvertDevMode", "DrvPrinterEvent", "DrvDocumentPropertySheets",
+                           "DrvDevicePropertySheets", "PrinterProperties"}) {
     EXPECT_NE(GetProcAddress(keloui_, name), nullptr) << name;
   }
-  for (const char* name : {"CreatePrinterContext", "DestroyPrinterContext", "MergeSettings", "QueryMessageFormat",
-                           "SheetDispatch", "KeloGetPrnExt", "ModelCacheCreate"}) {
+  for (const char* name : {"CreatePrinterContext", "DestroyPrinterContext", "MergeSettings", "QueryMessageFormat", "SheetDispatch",
+                           "KeloGetPrnExt", "ModelCacheCreate"}) {
     EXPECT_EQ(GetProcAddress(keloui_, name), nullptr) << name;
   }
 }

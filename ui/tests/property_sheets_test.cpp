@@ -54,8 +54,8 @@ class PropertySheetsTest : public KelouiTest {
   HWND SheetOpen(PFNPROPSHEETUI function, void* header) {
     ui_ = std::make_unique<WindowThread>([this, function, header] {
       HMODULE compstui = LoadLibraryW(u"compstui.dll");
-      auto run = reinterpret_cast<CommonPropertySheetUIWProc>(
-          reinterpret_cast<void (*)()>(GetProcAddress(compstui, "CommonPropertySheetUIW")));
+      auto run =
+          reinterpret_cast<CommonPropertySheetUIWProc>(reinterpret_cast<void (*)()>(GetProcAddress(compstui, "CommonPropertySheetUIW")));
       const LONG result = run(nullptr, function, reinterpret_cast<LPARAM>(header), &result_);
       FreeLibrary(compstui);
       return static_cast<INT_PTR>(result);
@@ -78,7 +78,9 @@ TEST_F(PropertySheetsTest, ACancelledDocumentSheetLeavesTheMergedSettingsInTheOu
   job.dmPublic.dmCopies = 5;
   DocumentSettings output;
   std::memset(&output, 0xEE, sizeof output);
-  DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinterName), &job.dmPublic, &output.dmPublic,
+  DOCUMENTPROPERTYHEADER header{sizeof header, 0,
+                                printer_,      const_cast<LPWSTR>(kPrinterName),
+                                &job.dmPublic, &output.dmPublic,
                                 sizeof output, DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT};
   HWND sheet = SheetOpen(reinterpret_cast<PFNPROPSHEETUI>(documentSheets_), &header);
   ASSERT_NE(sheet, nullptr);
@@ -116,8 +118,8 @@ TEST_F(PropertySheetsTest, ACancelledDocumentSheetLeavesTheMergedSettingsInTheOu
 TEST_F(PropertySheetsTest, ADocumentSheetWithoutAWholeOutputEditsItsOwnRecord) {
   DocumentSettings output;
   std::memset(&output, 0xEE, sizeof output);
-  DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinterName), nullptr, &output.dmPublic, 1007,
-                                DM_OUT_BUFFER | DM_IN_PROMPT};
+  DOCUMENTPROPERTYHEADER header{
+      sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinterName), nullptr, &output.dmPublic, 1007, DM_OUT_BUFFER | DM_IN_PROMPT};
   HWND sheet = SheetOpen(reinterpret_cast<PFNPROPSHEETUI>(documentSheets_), &header);
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(sheet_->seen);
@@ -147,8 +149,8 @@ TEST_F(PropertySheetsTest, PrinterPropertiesRunsThePrinterSheet) {
     user_.Press(sheet, button);
     EXPECT_EQ(ui_->Wait(), button == SheetButton::kOk ? TRUE : FALSE);
   }
-  EXPECT_EQ(ExtensionCalls(), (std::vector<std::string>{"KeloGetPrn 0", "KeloGetPrn 1", "KeloGetPrn 2", "KeloGetPrn 0",
-                                                        "KeloGetPrn 1", "KeloGetPrn 2"}));
+  EXPECT_EQ(ExtensionCalls(),
+            (std::vector<std::string>{"KeloGetPrn 0", "KeloGetPrn 1", "KeloGetPrn 2", "KeloGetPrn 0", "KeloGetPrn 1", "KeloGetPrn 2"}));
 }
 
 TEST_F(PropertySheetsTest, PrinterPropertiesWithoutTheSheetServiceIsFalse) {
@@ -161,8 +163,8 @@ TEST_F(PropertySheetsTest, PrinterPropertiesWithoutTheSheetServiceIsFalse) {
 TEST_F(PropertySheetsTest, CallsAfterAFailedSetUpReachNothing) {
   std::filesystem::remove(HostPath(std::string(kDriverFolder) + "\\rzt300.dat"));
   DocumentSettings output{};
-  DOCUMENTPROPERTYHEADER document{sizeof document, 0, printer_, const_cast<LPWSTR>(kPrinterName), nullptr, &output.dmPublic,
-                                  sizeof output, DM_OUT_BUFFER};
+  DOCUMENTPROPERTYHEADER document{sizeof document, 0, printer_, const_cast<LPWSTR>(kPrinterName), nullptr, &output.dmPublic, sizeof output,
+                                  DM_OUT_BUFFER};
   DEVICEPROPERTYHEADER device{sizeof device, 0, printer_, const_cast<LPWSTR>(kPrinterName)};
   struct Sheet {
     PFNPROPSHEETUI function;
@@ -171,10 +173,17 @@ TEST_F(PropertySheetsTest, CallsAfterAFailedSetUpReachNothing) {
   const Sheet sheets[] = {{reinterpret_cast<PFNPROPSHEETUI>(documentSheets_), &document},
                           {reinterpret_cast<PFNPROPSHEETUI>(deviceSheets_), &device}};
   for (const Sheet& sheet : sheets) {
-    PROPSHEETUI_INFO info{sizeof info, PROPSHEETUI_INFO_VERSION, PSUIINFO_UNICODE, PROPSHEETUI_REASON_INIT, nullptr, nullptr,
-                          reinterpret_cast<LPARAM>(sheet.header), 0, 0};
-    for (WORD reason : {PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER, PROPSHEETUI_REASON_SET_RESULT,
-                        PROPSHEETUI_REASON_DESTROY}) {
+    PROPSHEETUI_INFO info{sizeof info,
+                          PROPSHEETUI_INFO_VERSION,
+                          PSUIINFO_UNICODE,
+                          PROPSHEETUI_REASON_INIT,
+                          nullptr,
+                          nullptr,
+                          reinterpret_cast<LPARAM>(sheet.header),
+                          0,
+                          0};
+    for (WORD reason :
+         {PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER, PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}) {
       info.Reason = reason;
       SetLastError(0);
       EXPECT_EQ(sheet.function(&info, 0), -1) << reason;

@@ -73,8 +73,7 @@ LONG SheetFunction(const char* function, PPROPSHEETUI_INFO info, LPARAM lParam) 
     case PROPSHEETUI_REASON_SET_RESULT:
       info->Result = static_cast<ULONG_PTR>(reinterpret_cast<const SETRESULT_INFO*>(lParam)->Result);
       break;
-    default:
-      break;
+    default: break;
   }
   return 1;
 }

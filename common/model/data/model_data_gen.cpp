@@ -147,7 +147,7 @@ void WordsExpect(const Line& line, size_t count) {
 }
 
 const std::map<std::string, uint32_t> kFlags = {
-    {"raster", 0x0001}, {"colour", 0x0002},     {"beziers", 0x0004},  {"quality-low", 0x0008},
+    {"raster", 0x0001},       {"colour", 0x0002},     {"beziers", 0x0004},   {"quality-low", 0x0008},
     {"winding-fill", 0x0040}, {"roll-paper", 0x0080}, {"tray-size", 0x0100},
 };
 
@@ -166,7 +166,8 @@ class DataFile {
     }
     std::string slot = key;
     if (key == "colour") {
-      if (line.words.size() < 2 || kColours.count(line.words[1]) == 0) throw SourceError(line.number, "colour of red, green, blue, cyan, magenta, yellow or alignment-white");
+      if (line.words.size() < 2 || kColours.count(line.words[1]) == 0)
+        throw SourceError(line.number, "colour of red, green, blue, cyan, magenta, yellow or alignment-white");
       slot += " " + line.words[1];
     }
     if (!seen_.emplace(slot, line.number).second) throw SourceError(line.number, "\"" + slot + "\" given twice");
@@ -215,9 +216,9 @@ class DataFile {
 
   // Every setting must be given; the data file needs two forms, the second being the default paper.
   void Complete(int lastLine) const {
-    for (const char* key : {"device-name", "flags", "max-width", "max-length", "device-margins", "tray-size",
-                            "plot-resolution", "raster-resolution", "device-level", "max-scale", "pen-count",
-                            "max-copies", "point-limit", "max-quality", "dev-pels-dpi", "ht-pattern-size", "gamma", "dyes"}) {
+    for (const char* key : {"device-name", "flags", "max-width", "max-length", "device-margins", "tray-size", "plot-resolution",
+                            "raster-resolution", "device-level", "max-scale", "pen-count", "max-copies", "point-limit", "max-quality",
+                            "dev-pels-dpi", "ht-pattern-size", "gamma", "dyes"}) {
       if (seen_.count(key) == 0) throw SourceError(lastLine, std::string("missing setting: ") + key);
     }
     for (const auto& colour : kColours) {

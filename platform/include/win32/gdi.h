@@ -25,7 +25,7 @@ typedef HPEN__* HPEN;
 // A colour as a program names it: red in the low byte, then green, then blue.
 typedef DWORD COLORREF;
 typedef DWORD* LPCOLORREF;
-#define RGB(r, g, b)                                                                              \
+#define RGB(r, g, b)                                                                             \
   (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
                          (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 #define GetRValue(rgb) (LOBYTE(rgb))

@@ -25,8 +25,10 @@ KELO_IMPORT int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 KELO_IMPORT int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
 
 KELO_IMPORT UINT WINAPI GetACP(void);
-KELO_IMPORT int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
-KELO_IMPORT int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+KELO_IMPORT int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                                           int cchWideChar);
+KELO_IMPORT int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                                           int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
 #ifdef UNICODE
 #  define lstrlen lstrlenW

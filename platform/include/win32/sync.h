@@ -37,8 +37,10 @@ KELO_IMPORT HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, 
 KELO_IMPORT HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCWSTR lpName);
 KELO_IMPORT BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 
-KELO_IMPORT HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount, LONG lMaximumCount, LPCSTR lpName);
-KELO_IMPORT HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount, LONG lMaximumCount, LPCWSTR lpName);
+KELO_IMPORT HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount, LONG lMaximumCount,
+                                           LPCSTR lpName);
+KELO_IMPORT HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount, LONG lMaximumCount,
+                                           LPCWSTR lpName);
 KELO_IMPORT BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount);
 
 KELO_IMPORT void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
@@ -48,7 +50,8 @@ KELO_IMPORT BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSec
 KELO_IMPORT void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 KELO_IMPORT void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 
-KELO_IMPORT HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId);
+KELO_IMPORT HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
+                                       LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId);
 KELO_IMPORT DWORD WINAPI ResumeThread(HANDLE hThread);
 KELO_IMPORT BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 KELO_IMPORT DWORD WINAPI GetCurrentThreadId(void);

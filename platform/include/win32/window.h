@@ -223,14 +223,13 @@ static_assert(sizeof(NMHDR) == 24 && offsetof(NMHDR, code) == 16);
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))
 #define RDW_INVALIDATE 0x0001
 
-
 KELO_IMPORT ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc);
 KELO_IMPORT ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc);
 KELO_IMPORT BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
-KELO_IMPORT HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                                        HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
-KELO_IMPORT HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                                        HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+KELO_IMPORT HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                                        int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+KELO_IMPORT HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                                        int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 KELO_IMPORT BOOL WINAPI DestroyWindow(HWND hWnd);
 KELO_IMPORT BOOL WINAPI IsWindow(HWND hWnd);
 KELO_IMPORT LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -26,8 +26,7 @@ typedef struct WSAData {
 } WSADATA, *LPWSADATA;
 
 static_assert(sizeof(WSADATA) == 408);
-static_assert(offsetof(WSADATA, lpVendorInfo) == 8 && offsetof(WSADATA, szDescription) == 16 &&
-              offsetof(WSADATA, szSystemStatus) == 273);
+static_assert(offsetof(WSADATA, lpVendorInfo) == 8 && offsetof(WSADATA, szDescription) == 16 && offsetof(WSADATA, szSystemStatus) == 273);
 
 typedef unsigned short u_short;
 typedef unsigned short ADDRESS_FAMILY;
@@ -71,8 +70,7 @@ static_assert(sizeof(WSABUF) == 16 && offsetof(WSABUF, buf) == 8);
 
 typedef OVERLAPPED WSAOVERLAPPED;
 typedef OVERLAPPED* LPWSAOVERLAPPED;
-typedef void(WINAPI* LPWSAOVERLAPPED_COMPLETION_ROUTINE)(DWORD dwError, DWORD cbTransferred, LPWSAOVERLAPPED lpOverlapped,
-                                                          DWORD dwFlags);
+typedef void(WINAPI* LPWSAOVERLAPPED_COMPLETION_ROUTINE)(DWORD dwError, DWORD cbTransferred, LPWSAOVERLAPPED lpOverlapped, DWORD dwFlags);
 typedef unsigned int GROUP;
 typedef struct _WSAPROTOCOL_INFOA WSAPROTOCOL_INFOA, *LPWSAPROTOCOL_INFOA;
 typedef struct _WSAPROTOCOL_INFOW WSAPROTOCOL_INFOW, *LPWSAPROTOCOL_INFOW;
@@ -110,9 +108,8 @@ typedef BOOL(WINAPI* LPFN_ACCEPTEX)(SOCKET sListenSocket, SOCKET sAcceptSocket, 
                                     DWORD dwLocalAddressLength, DWORD dwRemoteAddressLength, LPDWORD lpdwBytesReceived,
                                     LPOVERLAPPED lpOverlapped);
 typedef void(WINAPI* LPFN_GETACCEPTEXSOCKADDRS)(PVOID lpOutputBuffer, DWORD dwReceiveDataLength, DWORD dwLocalAddressLength,
-                                                 DWORD dwRemoteAddressLength, struct sockaddr** LocalSockaddr,
-                                                 LPINT LocalSockaddrLength, struct sockaddr** RemoteSockaddr,
-                                                 LPINT RemoteSockaddrLength);
+                                                DWORD dwRemoteAddressLength, struct sockaddr** LocalSockaddr, LPINT LocalSockaddrLength,
+                                                struct sockaddr** RemoteSockaddr, LPINT RemoteSockaddrLength);
 
 typedef struct addrinfo {
   int ai_flags;
@@ -126,7 +123,6 @@ typedef struct addrinfo {
 } ADDRINFOA, *PADDRINFOA;
 
 static_assert(sizeof(ADDRINFOA) == 48 && offsetof(ADDRINFOA, ai_addr) == 32);
-
 
 // Starts the library for the caller (counted): 0, or the error code itself (the thread's
 // last error is not the report). Versions below 1.0 are refused; above 2.2 get 2.2.
@@ -166,8 +162,7 @@ KELO_IMPORT int WINAPI WSASend(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount
                                LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
 KELO_IMPORT int WINAPI WSARecv(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesRecvd, LPDWORD lpFlags,
                                LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
-KELO_IMPORT BOOL WINAPI WSAGetOverlappedResult(SOCKET s, LPWSAOVERLAPPED lpOverlapped, LPDWORD lpcbTransfer, BOOL fWait,
-                                               LPDWORD lpdwFlags);
+KELO_IMPORT BOOL WINAPI WSAGetOverlappedResult(SOCKET s, LPWSAOVERLAPPED lpOverlapped, LPDWORD lpcbTransfer, BOOL fWait, LPDWORD lpdwFlags);
 
 KELO_IMPORT WSAEVENT WINAPI WSACreateEvent(void);
 KELO_IMPORT BOOL WINAPI WSACloseEvent(WSAEVENT hEvent);
@@ -199,7 +194,5 @@ inline ULONG inet_addr(const char* cp) { return KeloWsInetAddr(cp); }
 // Network byte order is big-endian; this machine is little-endian, as every Windows machine.
 constexpr u_short htons(u_short value) { return static_cast<u_short>((value << 8) | (value >> 8)); }
 constexpr u_short ntohs(u_short value) { return htons(value); }
-constexpr ULONG htonl(ULONG value) {
-  return ((value & 0xFFu) << 24) | ((value & 0xFF00u) << 8) | ((value >> 8) & 0xFF00u) | (value >> 24);
-}
+constexpr ULONG htonl(ULONG value) { return ((value & 0xFFu) << 24) | ((value & 0xFF00u) << 8) | ((value >> 8) & 0xFF00u) | (value >> 24); }
 constexpr ULONG ntohl(ULONG value) { return htonl(value); }

@@ -50,9 +50,7 @@ LONG_PTR CALLBACK ComPropSheetService(HANDLE hComPropSheet, UINT function, LPARA
       sheet->function(&sheet->info, reinterpret_cast<LPARAM>(&result));
       return 1;
     }
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
   }
 }
 

@@ -12,8 +12,8 @@ namespace kelo::platform {
 
 struct EngineDevice : EngineObject {
   std::atomic<DHPDEV> pdev{nullptr};
-  HANDLE printer = nullptr;        // the spooler's handle the driver writes to
-  std::atomic<DWORD> jobId{0};     // the open document's job, 0 when none
+  HANDLE printer = nullptr;     // the spooler's handle the driver writes to
+  std::atomic<DWORD> jobId{0};  // the open document's job, 0 when none
   std::atomic<bool> aborted{false};
 };
 

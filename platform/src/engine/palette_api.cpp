@@ -36,14 +36,9 @@ KELO_IMPORT HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG
     case PAL_BITFIELDS:
       if (!ColourFormatFromMasks(flRed, flGreen, flBlue, &format)) return PaletteFail(ERROR_INVALID_PARAMETER);
       break;
-    case PAL_RGB:
-      format = {PAL_RGB, 0x0000FF, 0x00FF00, 0xFF0000, {}};
-      break;
-    case PAL_BGR:
-      format = ColourFormatBgr();
-      break;
-    default:
-      return PaletteFail(ERROR_INVALID_PARAMETER);
+    case PAL_RGB: format = {PAL_RGB, 0x0000FF, 0x00FF00, 0xFF0000, {}}; break;
+    case PAL_BGR: format = ColourFormatBgr(); break;
+    default: return PaletteFail(ERROR_INVALID_PARAMETER);
   }
   return static_cast<HPALETTE>(EngineHandleInsert(std::move(palette)));
 }

@@ -4,18 +4,12 @@ namespace kelo::platform {
 
 ULONG Rop3Apply(BYTE rop3, ULONG pattern, ULONG source, ULONG destination) {
   switch (rop3) {
-    case 0x00:
-      return 0;
-    case 0xFF:
-      return ~0u;
-    case 0xCC:
-      return source;
-    case 0xF0:
-      return pattern;
-    case 0xAA:
-      return destination;
-    default:
-      break;
+    case 0x00: return 0;
+    case 0xFF: return ~0u;
+    case 0xCC: return source;
+    case 0xF0: return pattern;
+    case 0xAA: return destination;
+    default: break;
   }
   ULONG result = 0;
   for (int entry = 0; entry < 8; ++entry) {

@@ -34,12 +34,9 @@ std::shared_ptr<Surface> SurfaceFail(DWORD error) {
 
 int BytesPerPixel(ULONG format) {
   switch (format) {
-    case BMF_24BPP:
-      return 3;
-    case BMF_32BPP:
-      return 4;
-    default:
-      return 0;
+    case BMF_24BPP: return 3;
+    case BMF_32BPP: return 4;
+    default: return 0;
   }
 }
 

@@ -32,13 +32,9 @@ HANDLE Fail(DWORD error) {
 // the descriptor or -1 with errno.
 int OpenWithDisposition(const std::string& path, int flags, DWORD disposition, mode_t mode, bool* existed) {
   switch (disposition) {
-    case CREATE_NEW:
-      *existed = false;
-      return open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+    case CREATE_NEW: *existed = false; return open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
     case OPEN_EXISTING:
-    case TRUNCATE_EXISTING:
-      *existed = true;
-      return open(path.c_str(), flags);
+    case TRUNCATE_EXISTING: *existed = true; return open(path.c_str(), flags);
     default:
       // Create it, or else open what is there; a file removed between the two is created again.
       for (;;) {
@@ -130,13 +126,14 @@ HANDLE Create(LPCWSTR name, DWORD access, DWORD disposition, DWORD flagsAndAttri
 
 extern "C" {
 
-KELO_IMPORT HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
-                                      DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
+KELO_IMPORT HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                                      DWORD dwFlagsAndAttributes, HANDLE) {
   return Create(lpFileName, dwDesiredAccess, dwCreationDisposition, dwFlagsAndAttributes);
 }
 
-KELO_IMPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES lpSecurityAttributes,
-                                      DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
+KELO_IMPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                                      HANDLE hTemplateFile) {
   return CreateFileW(WideArgument(lpFileName).get(), dwDesiredAccess, dwShareMode, lpSecurityAttributes, dwCreationDisposition,
                      dwFlagsAndAttributes, hTemplateFile);
 }

@@ -115,13 +115,14 @@ KELO_IMPORT BOOL WINAPI GetOverlappedResult(HANDLE, LPOVERLAPPED lpOverlapped, L
 KELO_IMPORT BOOL WINAPI CancelIo(HANDLE hFile) {
   const uint32_t threadId = CurrentThreadId();
   size_t cancelled;
-  return CancelWhere(hFile, [threadId](const IoRequest& request) { return request.threadId == threadId; }, &cancelled);
+  return CancelWhere(
+      hFile, [threadId](const IoRequest& request) { return request.threadId == threadId; }, &cancelled);
 }
 
 KELO_IMPORT BOOL WINAPI CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped) {
   size_t cancelled;
-  if (!CancelWhere(hFile, [lpOverlapped](const IoRequest& request) { return !lpOverlapped || request.overlapped == lpOverlapped; },
-                   &cancelled)) {
+  if (!CancelWhere(
+          hFile, [lpOverlapped](const IoRequest& request) { return !lpOverlapped || request.overlapped == lpOverlapped; }, &cancelled)) {
     return FALSE;
   }
   return cancelled ? TRUE : Fail(ERROR_NOT_FOUND);

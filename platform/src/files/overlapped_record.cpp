@@ -18,9 +18,7 @@ void StoreStatus(OVERLAPPED& overlapped, ULONG_PTR status) {
 
 }  // namespace
 
-uint64_t OverlappedOffset(const OVERLAPPED& overlapped) {
-  return (static_cast<uint64_t>(overlapped.OffsetHigh) << 32) | overlapped.Offset;
-}
+uint64_t OverlappedOffset(const OVERLAPPED& overlapped) { return (static_cast<uint64_t>(overlapped.OffsetHigh) << 32) | overlapped.Offset; }
 
 bool OverlappedEvent(const OVERLAPPED& overlapped, std::shared_ptr<EventObject>* event) {
   // The low bit of hEvent only keeps a completion off a completion port.

@@ -36,8 +36,9 @@ HDC DeviceContextOpen(HANDLE printer, LPCWSTR printerName, const DEVMODEW* pdm) 
   // Without settings from the program, the printer's own are the device's.
   std::vector<BYTE> printerSettings;
   if (!pdm) printerSettings = PrinterDefaultSettings(printer);
-  DEVMODEW* settings = pdm ? const_cast<DEVMODEW*>(pdm)
-                           : printerSettings.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(printerSettings.data());
+  DEVMODEW* settings = pdm                       ? const_cast<DEVMODEW*>(pdm)
+                       : printerSettings.empty() ? nullptr
+                                                 : reinterpret_cast<DEVMODEW*>(printerSettings.data());
 
   auto dc = std::make_shared<DeviceContext>();
   dc->printer = printer;
@@ -101,44 +102,25 @@ KELO_IMPORT int WINAPI GetDeviceCaps(HDC hdc, int index) {
   return DeviceContextRun(hdc, 0, [&](DeviceContext& dc) -> int {
     const GDIINFO& info = dc.gdiInfo;
     switch (index) {
-      case DRIVERVERSION:
-        return static_cast<int>(info.ulVersion);
-      case TECHNOLOGY:
-        return static_cast<int>(info.ulTechnology);
-      case HORZSIZE:
-        return static_cast<int>(info.ulHorzSize);
-      case VERTSIZE:
-        return static_cast<int>(info.ulVertSize);
-      case HORZRES:
-        return static_cast<int>(info.ulHorzRes);
-      case VERTRES:
-        return static_cast<int>(info.ulVertRes);
-      case BITSPIXEL:
-        return static_cast<int>(info.cBitsPixel);
-      case PLANES:
-        return static_cast<int>(info.cPlanes);
-      case NUMCOLORS:
-        return static_cast<int>(info.ulNumColors);
-      case ASPECTX:
-        return static_cast<int>(info.ulAspectX);
-      case ASPECTY:
-        return static_cast<int>(info.ulAspectY);
-      case ASPECTXY:
-        return static_cast<int>(info.ulAspectXY);
-      case LOGPIXELSX:
-        return static_cast<int>(info.ulLogPixelsX);
-      case LOGPIXELSY:
-        return static_cast<int>(info.ulLogPixelsY);
-      case PHYSICALWIDTH:
-        return info.szlPhysSize.cx;
-      case PHYSICALHEIGHT:
-        return info.szlPhysSize.cy;
-      case PHYSICALOFFSETX:
-        return info.ptlPhysOffset.x;
-      case PHYSICALOFFSETY:
-        return info.ptlPhysOffset.y;
-      default:
-        return 0;
+      case DRIVERVERSION: return static_cast<int>(info.ulVersion);
+      case TECHNOLOGY: return static_cast<int>(info.ulTechnology);
+      case HORZSIZE: return static_cast<int>(info.ulHorzSize);
+      case VERTSIZE: return static_cast<int>(info.ulVertSize);
+      case HORZRES: return static_cast<int>(info.ulHorzRes);
+      case VERTRES: return static_cast<int>(info.ulVertRes);
+      case BITSPIXEL: return static_cast<int>(info.cBitsPixel);
+      case PLANES: return static_cast<int>(info.cPlanes);
+      case NUMCOLORS: return static_cast<int>(info.ulNumColors);
+      case ASPECTX: return static_cast<int>(info.ulAspectX);
+      case ASPECTY: return static_cast<int>(info.ulAspectY);
+      case ASPECTXY: return static_cast<int>(info.ulAspectXY);
+      case LOGPIXELSX: return static_cast<int>(info.ulLogPixelsX);
+      case LOGPIXELSY: return static_cast<int>(info.ulLogPixelsY);
+      case PHYSICALWIDTH: return info.szlPhysSize.cx;
+      case PHYSICALHEIGHT: return info.szlPhysSize.cy;
+      case PHYSICALOFFSETX: return info.ptlPhysOffset.x;
+      case PHYSICALOFFSETY: return info.ptlPhysOffset.y;
+      default: return 0;
     }
   });
 }

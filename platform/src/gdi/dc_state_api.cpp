@@ -47,7 +47,8 @@ KELO_IMPORT HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 KELO_IMPORT COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF colour) {
-  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID), [&](DeviceContext& dc) { return std::exchange(dc.brushColour, colour); });
+  return DeviceContextRun(hdc, static_cast<COLORREF>(CLR_INVALID),
+                          [&](DeviceContext& dc) { return std::exchange(dc.brushColour, colour); });
 }
 
 KELO_IMPORT COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF colour) {

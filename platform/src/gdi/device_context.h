@@ -21,9 +21,9 @@ struct DeviceContext : EngineObject {
   HANDLE printer = nullptr;
   std::u16string printerName;
   DriverLibrary* driver = nullptr;  // none for a memory or window context
-  HWND window = nullptr;             // GetDC's window
-  bool screen = false;               // GetDC(NULL)'s context on the desktop
-  HBITMAP initialBitmap = nullptr;   // a memory context's own 1x1 bitmap, selected until another is
+  HWND window = nullptr;            // GetDC's window
+  bool screen = false;              // GetDC(NULL)'s context on the desktop
+  HBITMAP initialBitmap = nullptr;  // a memory context's own 1x1 bitmap, selected until another is
   HDEV hdev = nullptr;
   std::shared_ptr<EngineDevice> device;
   DHPDEV pdev = nullptr;

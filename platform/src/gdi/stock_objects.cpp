@@ -27,16 +27,11 @@ bool StockObjectIsBrush(int index) { return (index >= WHITE_BRUSH && index <= NU
 COLORREF StockObjectColour(int index) {
   switch (index) {
     case WHITE_BRUSH:
-    case WHITE_PEN:
-      return RGB(255, 255, 255);
-    case LTGRAY_BRUSH:
-      return RGB(192, 192, 192);
-    case GRAY_BRUSH:
-      return RGB(128, 128, 128);
-    case DKGRAY_BRUSH:
-      return RGB(64, 64, 64);
-    default:
-      return RGB(0, 0, 0);
+    case WHITE_PEN: return RGB(255, 255, 255);
+    case LTGRAY_BRUSH: return RGB(192, 192, 192);
+    case GRAY_BRUSH: return RGB(128, 128, 128);
+    case DKGRAY_BRUSH: return RGB(64, 64, 64);
+    default: return RGB(0, 0, 0);
   }
 }
 

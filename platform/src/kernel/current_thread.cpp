@@ -41,9 +41,7 @@ uint32_t CurrentThreadId() {
 
 void CurrentThreadAdoptId(uint32_t threadId) { currentThread.id = threadId; }
 
-void CurrentThreadTrackMutexLocked(const std::shared_ptr<MutexObject>& mutex) {
-  currentThread.ownedMutexes.push_back(mutex);
-}
+void CurrentThreadTrackMutexLocked(const std::shared_ptr<MutexObject>& mutex) { currentThread.ownedMutexes.push_back(mutex); }
 
 void CurrentThreadUntrackMutexLocked(const MutexObject* mutex) {
   auto& owned = currentThread.ownedMutexes;

@@ -196,8 +196,6 @@ KELO_IMPORT DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMillisecond
   return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
 }
 
-KELO_IMPORT void WINAPI Sleep(DWORD dwMilliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
-}
+KELO_IMPORT void WINAPI Sleep(DWORD dwMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds)); }
 
 }  // extern "C"

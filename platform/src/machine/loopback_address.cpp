@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t kLoopbackNet = 0x7F000000;
 constexpr uint32_t kLoopbackHost = 0x7F000001;
 constexpr uint32_t kDerivedNet = 0x7F010000;  // 127.1.0.0/16
-constexpr uint32_t kHostsPerRow = 254;         // z = 1..254: neither .0 nor .255
+constexpr uint32_t kHostsPerRow = 254;        // z = 1..254: neither .0 nor .255
 
 struct LoopbackState {
   std::mutex lock;

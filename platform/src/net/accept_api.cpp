@@ -10,8 +10,7 @@ using namespace kelo::platform;
 namespace {
 
 BOOL WINAPI AcceptExtension(SOCKET sListenSocket, SOCKET sAcceptSocket, PVOID lpOutputBuffer, DWORD dwReceiveDataLength,
-                            DWORD dwLocalAddressLength, DWORD dwRemoteAddressLength, LPDWORD lpdwBytesReceived,
-                            LPOVERLAPPED lpOverlapped) {
+                            DWORD dwLocalAddressLength, DWORD dwRemoteAddressLength, LPDWORD lpdwBytesReceived, LPOVERLAPPED lpOverlapped) {
   if (lpdwBytesReceived) *lpdwBytesReceived = 0;
   auto listener = SocketFile(sListenSocket);
   if (!listener) return FALSE;
@@ -23,8 +22,9 @@ BOOL WINAPI AcceptExtension(SOCKET sListenSocket, SOCKET sAcceptSocket, PVOID lp
   }
   std::shared_ptr<EventObject> event;
   if (!OverlappedEvent(*lpOverlapped, &event)) return SocketFail(WSAEINVAL), FALSE;
-  AcceptRequest request{std::move(listener), std::move(target), lpOverlapped, std::move(event),
-                        static_cast<std::byte*>(lpOutputBuffer), dwReceiveDataLength, dwLocalAddressLength, dwRemoteAddressLength};
+  AcceptRequest request{
+      std::move(listener), std::move(target),    lpOverlapped,         std::move(event), static_cast<std::byte*>(lpOutputBuffer),
+      dwReceiveDataLength, dwLocalAddressLength, dwRemoteAddressLength};
   if (int error = AcceptStart(std::move(request))) return SocketFail(error), FALSE;
   SocketFail(WSA_IO_PENDING);
   return FALSE;

@@ -35,7 +35,9 @@ class AcceptOperation {
   AcceptOperation(const AcceptOperation&) = delete;
   AcceptOperation& operator=(const AcceptOperation&) = delete;
 
-  void Start() { thread_ = std::thread([this] { Run(); }); }
+  void Start() {
+    thread_ = std::thread([this] { Run(); });
+  }
   void Cancel() {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t ignored = write(wakeFd_, &one, sizeof one);

@@ -40,7 +40,7 @@ std::optional<std::u16string> IniTextRead(const std::string& hostPath) {
   // Only a regular file is read, and opening never blocks (a pipe in its place, say).
   const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return std::nullopt;

@@ -41,8 +41,7 @@ extern "C" {
 
 KELO_IMPORT UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
   if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
-  return ProfileIntGet(Utf16FromUtf8(lpAppName), Utf16FromUtf8(lpKeyName), nDefault,
-                       lpFileName ? Utf16FromUtf8(lpFileName) : u"win.ini");
+  return ProfileIntGet(Utf16FromUtf8(lpAppName), Utf16FromUtf8(lpKeyName), nDefault, lpFileName ? Utf16FromUtf8(lpFileName) : u"win.ini");
 }
 
 KELO_IMPORT UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {

@@ -98,8 +98,8 @@ LSTATUS NameDeliver(std::basic_string_view<Char> name, Char* buffer, LPDWORD cou
 
 // RegEnumKeyEx for either character width; keys have no class, so the class is empty.
 template <typename Char>
-LSTATUS KeyEnumDeliver(HKEY key, DWORD index, Char* name, LPDWORD nameCount, LPDWORD reserved, Char* className,
-                       LPDWORD classCount, PFILETIME lastWriteTime) {
+LSTATUS KeyEnumDeliver(HKEY key, DWORD index, Char* name, LPDWORD nameCount, LPDWORD reserved, Char* className, LPDWORD classCount,
+                       PFILETIME lastWriteTime) {
   if (!name || !nameCount || reserved || (className && !classCount)) return ERROR_INVALID_PARAMETER;
   std::u16string found;
   uint64_t time = 0;
@@ -151,8 +151,8 @@ KELO_IMPORT LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REG
   return KeyOpen(hKey, RegistryWideName(lpSubKey), samDesired, phkResult);
 }
 
-KELO_IMPORT LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
-                                           const LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
+KELO_IMPORT LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired, const LPSECURITY_ATTRIBUTES,
+                                           PHKEY phkResult, LPDWORD lpdwDisposition) {
   return KeyCreate(hKey, RegistryWideName(lpSubKey), samDesired, phkResult, lpdwDisposition);
 }
 
@@ -161,13 +161,13 @@ KELO_IMPORT LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, L
   return KeyCreate(hKey, RegistryWideName(lpSubKey), samDesired, phkResult, lpdwDisposition);
 }
 
-KELO_IMPORT LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                                         LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+KELO_IMPORT LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPSTR lpClass,
+                                         LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   return KeyEnumDeliver(hKey, dwIndex, lpName, lpcchName, lpReserved, lpClass, lpcchClass, lpftLastWriteTime);
 }
 
-KELO_IMPORT LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                                         LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+KELO_IMPORT LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPWSTR lpClass,
+                                         LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   return KeyEnumDeliver(hKey, dwIndex, lpName, lpcchName, lpReserved, lpClass, lpcchClass, lpftLastWriteTime);
 }
 

@@ -53,8 +53,7 @@ LSTATUS ValueQuery(HKEY key, std::u16string_view name, RegistryValue& value) {
 
 // RegQueryValueEx's buffer protocol: no buffer asks for the size, a buffer too small gets
 // ERROR_MORE_DATA with the size needed; the type is reported either way.
-LSTATUS ValueQueryDeliver(HKEY key, std::u16string_view name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size,
-                          bool toUtf8) {
+LSTATUS ValueQueryDeliver(HKEY key, std::u16string_view name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size, bool toUtf8) {
   if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
   RegistryValue value;
   if (LSTATUS status = ValueQuery(key, name, value); status != ERROR_SUCCESS) return status;

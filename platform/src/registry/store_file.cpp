@@ -68,7 +68,7 @@ LSTATUS Load(const std::string& storePath, RegistryTree& tree) {
     ReportProblem(storePath + " cannot be opened: " + std::strerror(errno));
     return ERROR_REGISTRY_IO_FAILED;
   }
-  struct stat info{};
+  struct stat info {};
   if (fstat(store.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     ReportProblem(storePath + " is not a file");
     return ERROR_REGISTRY_IO_FAILED;
@@ -76,7 +76,8 @@ LSTATUS Load(const std::string& storePath, RegistryTree& tree) {
   std::vector<uint8_t> bytes;
   if (!ReadAll(store.get(), bytes)) {
     const bool tooBig = errno == EFBIG;
-    ReportProblem(storePath + (tooBig ? " is larger than any registry and is not read" : " cannot be read: " + std::string(std::strerror(errno))));
+    ReportProblem(storePath +
+                  (tooBig ? " is larger than any registry and is not read" : " cannot be read: " + std::string(std::strerror(errno))));
     return tooBig ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED;
   }
   StoreDecodeReport report;
@@ -85,8 +86,8 @@ LSTATUS Load(const std::string& storePath, RegistryTree& tree) {
     return ERROR_REGISTRY_CORRUPT;
   }
   if (report.headerDamaged || report.partsSkipped > 0) {
-    ReportProblem(storePath + " is damaged: " + (report.headerDamaged ? "header unreadable, " : "") +
-                  std::to_string(report.partsSkipped) + " part(s) skipped; what they held is lost");
+    ReportProblem(storePath + " is damaged: " + (report.headerDamaged ? "header unreadable, " : "") + std::to_string(report.partsSkipped) +
+                  " part(s) skipped; what they held is lost");
   }
   return ERROR_SUCCESS;
 }

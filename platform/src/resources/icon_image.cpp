@@ -21,7 +21,8 @@ std::optional<IconImage> IconImageDecode(std::span<const BYTE> image) {
   auto picture = DibDecode(colours);
   if (!picture) return std::nullopt;
 
-  const size_t tableBytes = header.biBitCount <= 8 ? 4 * static_cast<size_t>(header.biClrUsed ? header.biClrUsed : 1u << header.biBitCount) : 0;
+  const size_t tableBytes =
+      header.biBitCount <= 8 ? 4 * static_cast<size_t>(header.biClrUsed ? header.biClrUsed : 1u << header.biBitCount) : 0;
   const size_t colourStride = (static_cast<size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
   const size_t maskStride = (static_cast<size_t>(header.biWidth) + 31) / 32 * 4;
   const size_t rows = static_cast<size_t>(header.biHeight);

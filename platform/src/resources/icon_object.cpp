@@ -102,7 +102,8 @@ HICON IconLoad(const ResourceDirectory& directory, const ResName& name, bool cur
   const auto images = GroupRead(group->data, cursor);
   if (!images) return Fail(ERROR_INVALID_DATA);
   const GroupImage& chosen = Nearest(*images, wantWidth, wantHeight);
-  const ResEntry* image = ResourceFind(directory, ResName::Ordinal(cursor ? kCursorType : kIconType), ResName::Ordinal(chosen.id), std::nullopt);
+  const ResEntry* image =
+      ResourceFind(directory, ResName::Ordinal(cursor ? kCursorType : kIconType), ResName::Ordinal(chosen.id), std::nullopt);
   if (!image) return nullptr;
 
   auto icon = std::make_shared<IconObject>();

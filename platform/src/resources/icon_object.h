@@ -19,8 +19,8 @@ struct IconObject : EngineObject {
   WORD systemId = 0;  // IDI_... or IDC_... number for the system's own; 0 for a module's
   LONG width = 0;
   LONG height = 0;
-  POINT hotSpot{};                // cursors only
-  std::vector<uint32_t> pixels;   // top row first, 0xAARRGGBB; empty for the system's own
+  POINT hotSpot{};               // cursors only
+  std::vector<uint32_t> pixels;  // top row first, 0xAARRGGBB; empty for the system's own
 };
 
 // The icon or cursor behind a handle; null with ERROR_INVALID_HANDLE.

@@ -41,14 +41,10 @@ HANDLE ImageLoad(HINSTANCE module, const ResName& name, UINT type, int cx, int c
     return nullptr;
   }
   switch (type) {
-    case IMAGE_BITMAP:
-      return BitmapLoad(module, name);
+    case IMAGE_BITMAP: return BitmapLoad(module, name);
     case IMAGE_ICON:
-    case IMAGE_CURSOR:
-      return IconOrCursorLoad(module, name, type == IMAGE_CURSOR, cx, cy, (flags & LR_SHARED) != 0);
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return nullptr;
+    case IMAGE_CURSOR: return IconOrCursorLoad(module, name, type == IMAGE_CURSOR, cx, cy, (flags & LR_SHARED) != 0);
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
   }
 }
 

@@ -69,14 +69,9 @@ std::shared_ptr<const ResourceDirectory> ResourceDirectoryOfFile(const std::stri
   }
   std::vector<BYTE> bytes;
   switch (ElfSectionRead(hostPath, kResourceSectionName, bytes)) {
-    case ElfSectionResult::kNotElf:
-      SetLastError(ERROR_BAD_EXE_FORMAT);
-      return nullptr;
-    case ElfSectionResult::kAbsent:
-      bytes.clear();
-      break;
-    case ElfSectionResult::kFound:
-      break;
+    case ElfSectionResult::kNotElf: SetLastError(ERROR_BAD_EXE_FORMAT); return nullptr;
+    case ElfSectionResult::kAbsent: bytes.clear(); break;
+    case ElfSectionResult::kFound: break;
   }
   auto directory = ResourceDirectoryParse(std::move(bytes));
   if (!directory) {
@@ -102,8 +97,7 @@ std::shared_ptr<const ResourceDirectory> ResourceDirectoryOf(HMODULE module) {
   return ResourceDirectoryOfFile(*path);
 }
 
-const ResEntry* ResourceFind(const ResourceDirectory& directory, const ResName& type, const ResName& name,
-                             std::optional<WORD> language) {
+const ResEntry* ResourceFind(const ResourceDirectory& directory, const ResName& type, const ResName& name, std::optional<WORD> language) {
   bool typeSeen = false;
   const ResEntry* neutral = nullptr;
   const ResEntry* english = nullptr;

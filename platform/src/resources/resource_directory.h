@@ -33,8 +33,7 @@ std::shared_ptr<const ResourceDirectory> ResourceDirectoryOf(HMODULE module);
 // The resource of that type and name in the preferred language: the exact language when one
 // is asked for, else language-neutral, then US English, then whatever language there is.
 // Null with ERROR_RESOURCE_TYPE_NOT_FOUND, ..._NAME_NOT_FOUND or ..._LANG_NOT_FOUND.
-const ResEntry* ResourceFind(const ResourceDirectory& directory, const ResName& type, const ResName& name,
-                             std::optional<WORD> language);
+const ResEntry* ResourceFind(const ResourceDirectory& directory, const ResName& type, const ResName& name, std::optional<WORD> language);
 
 // Whether entry is a resource of some directory handed out so far (a real resource handle).
 bool ResourceEntryIsKnown(const ResEntry* entry);

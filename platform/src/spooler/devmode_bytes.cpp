@@ -84,7 +84,8 @@ std::optional<std::vector<uint8_t>> DevModeWiden(const DEVMODEA* narrow) {
   std::memcpy(wide.data() + offsetof(DEVMODEW, dmSpecVersion), bytes + offsetof(DEVMODEA, dmSpecVersion),
               offsetof(DEVMODEA, dmFormName) - offsetof(DEVMODEA, dmSpecVersion));
   NameWiden(bytes + offsetof(DEVMODEA, dmFormName), CCHFORMNAME, wide.data() + offsetof(DEVMODEW, dmFormName));
-  std::memcpy(wide.data() + offsetof(DEVMODEW, dmLogPixels), bytes + offsetof(DEVMODEA, dmLogPixels), total - offsetof(DEVMODEA, dmLogPixels));
+  std::memcpy(wide.data() + offsetof(DEVMODEW, dmLogPixels), bytes + offsetof(DEVMODEA, dmLogPixels),
+              total - offsetof(DEVMODEA, dmLogPixels));
   const WORD wideSize = static_cast<WORD>(size + kNarrowing);
   std::memcpy(wide.data() + offsetof(DEVMODEW, dmSize), &wideSize, sizeof wideSize);
   return wide;

@@ -66,9 +66,7 @@ KELO_IMPORT BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, 
 }
 
 KELO_IMPORT BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
-  return WithDocument(hPrinter, [](PrinterHandleObject& object) {
-    return object.document ? TRUE : SpoolFail(ERROR_SPL_NO_STARTDOC);
-  });
+  return WithDocument(hPrinter, [](PrinterHandleObject& object) { return object.document ? TRUE : SpoolFail(ERROR_SPL_NO_STARTDOC); });
 }
 
 KELO_IMPORT BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {

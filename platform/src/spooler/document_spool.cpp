@@ -63,7 +63,7 @@ std::u16string MachineName() {
 // Identity of the record file as it is now: any rewrite (a new file renamed into place)
 // changes it. 0 when the record is gone.
 uint64_t RecordStamp(DWORD jobId) {
-  struct stat info{};
+  struct stat info {};
   if (stat(JobRecordHostPath(jobId).c_str(), &info) != 0) return 0;
   return (static_cast<uint64_t>(info.st_ino) * 1000003u) ^ static_cast<uint64_t>(info.st_ctim.tv_sec) * 1000000000u ^
          static_cast<uint64_t>(info.st_ctim.tv_nsec) ^ 1u;

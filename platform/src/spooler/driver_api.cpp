@@ -239,8 +239,8 @@ KELO_IMPORT BOOL WINAPI GetPrinterDriverA(HANDLE hPrinter, LPSTR pEnvironment, D
   return DriverGet(hPrinter, environment.get(), Level, pDriverInfo, cbBuf, pcbNeeded, true);
 }
 
-KELO_IMPORT BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
-                                                   DWORD cbBuf, LPDWORD pcbNeeded) {
+KELO_IMPORT BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory, DWORD cbBuf,
+                                                   LPDWORD pcbNeeded) {
   return DirectoryGet<char16_t>(pName, pEnvironment, Level, pDriverDirectory, cbBuf, pcbNeeded);
 }
 
@@ -296,9 +296,8 @@ KELO_IMPORT BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors)
     return SpoolFail(ERROR_INVALID_PARAMETER);
   }
   if (!MonitorLibraryExists(library)) return SpoolFail(ERROR_MOD_NOT_FOUND);
-  const DWORD error = PrintDatabaseWrite([&](RegistryTree& tree) -> DWORD {
-    return MonitorAdd(tree, name, library) ? ERROR_SUCCESS : ERROR_PRINT_MONITOR_ALREADY_INSTALLED;
-  });
+  const DWORD error = PrintDatabaseWrite(
+      [&](RegistryTree& tree) -> DWORD { return MonitorAdd(tree, name, library) ? ERROR_SUCCESS : ERROR_PRINT_MONITOR_ALREADY_INSTALLED; });
   if (error != ERROR_SUCCESS) return SpoolFail(error);
   ServiceKick();  // a running service loads the monitor at its next look
   return TRUE;

@@ -100,9 +100,7 @@ bool MonitorDelete(RegistryTree& tree, std::u16string_view name) {
   return true;
 }
 
-std::u16string MonitorLibraryPath(std::u16string_view library) {
-  return std::u16string(kSystemFolder) + u"\\" + std::u16string(library);
-}
+std::u16string MonitorLibraryPath(std::u16string_view library) { return std::u16string(kSystemFolder) + u"\\" + std::u16string(library); }
 
 bool MonitorIsUsedByPrinter(RegistryTree& tree, std::u16string_view monitor) {
   for (const auto& printer : PrinterList(tree)) {

@@ -22,9 +22,14 @@ DWORD WordAt(const std::vector<uint8_t>& data, size_t index) {
 }
 
 std::vector<uint8_t> FormBytes(const FormRecord& form, DWORD number) {
-  const std::array<DWORD, 8> words = {static_cast<DWORD>(form.width), static_cast<DWORD>(form.length), static_cast<DWORD>(form.left),
-                                      static_cast<DWORD>(form.top),   static_cast<DWORD>(form.right),  static_cast<DWORD>(form.bottom),
-                                      number,                         form.flags};
+  const std::array<DWORD, 8> words = {static_cast<DWORD>(form.width),
+                                      static_cast<DWORD>(form.length),
+                                      static_cast<DWORD>(form.left),
+                                      static_cast<DWORD>(form.top),
+                                      static_cast<DWORD>(form.right),
+                                      static_cast<DWORD>(form.bottom),
+                                      number,
+                                      form.flags};
   std::vector<uint8_t> bytes;
   for (DWORD word : words) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(word >> shift));
@@ -68,8 +73,8 @@ std::vector<FormRecord> FormList(RegistryTree& tree) {
 DWORD FormAdd(RegistryTree& tree, const FormRecord& form) {
   if (form.flags != FORM_USER && form.flags != FORM_PRINTER) return ERROR_INVALID_PARAMETER;
   if (form.name.empty() || form.name.size() > kMaxFormName || !SpoolNameIsPrintable(form.name)) return ERROR_INVALID_FORM_NAME;
-  if (form.width <= 0 || form.length <= 0 || form.left < 0 || form.top < 0 || form.right <= form.left ||
-      form.bottom <= form.top || form.right > form.width || form.bottom > form.length) {
+  if (form.width <= 0 || form.length <= 0 || form.left < 0 || form.top < 0 || form.right <= form.left || form.bottom <= form.top ||
+      form.right > form.width || form.bottom > form.length) {
     return ERROR_INVALID_FORM_SIZE;
   }
   RegistryKey* key = PrintKeyCreate(tree, kFormsKeyPath);

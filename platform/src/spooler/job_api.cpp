@@ -120,10 +120,11 @@ KELO_IMPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].id != JobId) continue;
     const auto position = static_cast<DWORD>(i + 1);
-    const DWORD error = InfoDeliver(pJob, cbBuf, pcbNeeded, Level == 2 ? sizeof(JOB_INFO_2W) : sizeof(JOB_INFO_1W), [&](InfoPacker& packer) {
-      if (Level == 2) JobInfo2Fill(packer, 0, jobs[i], position, driver);
-      else JobInfoFill(packer, 0, jobs[i], position);
-    });
+    const DWORD error =
+        InfoDeliver(pJob, cbBuf, pcbNeeded, Level == 2 ? sizeof(JOB_INFO_2W) : sizeof(JOB_INFO_1W), [&](InfoPacker& packer) {
+          if (Level == 2) JobInfo2Fill(packer, 0, jobs[i], position, driver);
+          else JobInfoFill(packer, 0, jobs[i], position);
+        });
     return error == ERROR_SUCCESS ? TRUE : SpoolFail(error);
   }
   return SpoolFail(ERROR_INVALID_PARAMETER);
@@ -154,8 +155,8 @@ KELO_IMPORT BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
   return TRUE;
 }
 
-KELO_IMPORT BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
-                                  LPDWORD pcbNeeded, LPDWORD pcReturned) {
+KELO_IMPORT BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded,
+                                  LPDWORD pcReturned) {
   auto printer = PrinterHandleGetPrinter(hPrinter);
   if (!printer) return FALSE;
   if (!pcbNeeded || !pcReturned) return SpoolFail(RPC_X_NULL_REF_POINTER);

@@ -39,8 +39,8 @@ uint64_t JobResumeOffset(const JobRecord& job) {
 }
 
 bool JobIsRunnable(const JobRecord& job) {
-  constexpr DWORD kBusy = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_COMPLETE | JOB_STATUS_PRINTED |
-                          JOB_STATUS_DELETING | JOB_STATUS_PAUSED;
+  constexpr DWORD kBusy =
+      JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_COMPLETE | JOB_STATUS_PRINTED | JOB_STATUS_DELETING | JOB_STATUS_PAUSED;
   return (job.status & kBusy) == 0 && !job.held;
 }
 
@@ -58,11 +58,8 @@ DWORD JobApplyInfoLocked(JobRecord& job, const JOB_INFO_1W& info) {
 DWORD JobControlLocked(JobRecord& job, DWORD command, bool keepPrinted, bool& kick) {
   const bool printing = job.status & JOB_STATUS_PRINTING;
   switch (command) {
-    case 0:
-      break;
-    case JOB_CONTROL_PAUSE:
-      job.status |= JOB_STATUS_PAUSED;
-      break;
+    case 0: break;
+    case JOB_CONTROL_PAUSE: job.status |= JOB_STATUS_PAUSED; break;
     case JOB_CONTROL_RESUME:
       job.status &= ~JOB_STATUS_PAUSED;
       if (job.held) {
@@ -91,8 +88,7 @@ DWORD JobControlLocked(JobRecord& job, DWORD command, bool keepPrinted, bool& ki
         kick = true;
       }
       break;
-    case JOB_CONTROL_SENT_TO_PRINTER:
-      break;  // every job runs through a language monitor, whose last-page report ends it
+    case JOB_CONTROL_SENT_TO_PRINTER: break;  // every job runs through a language monitor, whose last-page report ends it
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       job.ejected = true;
       if ((job.status & JOB_STATUS_COMPLETE) && !printing) {
@@ -100,8 +96,7 @@ DWORD JobControlLocked(JobRecord& job, DWORD command, bool keepPrinted, bool& ki
         return ERROR_SUCCESS;
       }
       break;
-    default:
-      return ERROR_INVALID_PARAMETER;
+    default: return ERROR_INVALID_PARAMETER;
   }
   return JobWriteLocked(job, false) ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
 }

@@ -71,16 +71,16 @@ bool OffsetsParse(std::string_view text, std::vector<uint64_t>& offsets) {
 }
 
 std::string TimeText(const SYSTEMTIME& time) {
-  const std::array<WORD, 8> parts = {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay,
-                                     time.wHour, time.wMinute, time.wSecond,   time.wMilliseconds};
+  const std::array<WORD, 8> parts = {time.wYear, time.wMonth,  time.wDayOfWeek, time.wDay,
+                                     time.wHour, time.wMinute, time.wSecond,    time.wMilliseconds};
   std::string text;
   for (WORD part : parts) text += (text.empty() ? "" : " ") + std::to_string(part);
   return text;
 }
 
 bool TimeParse(std::string_view text, SYSTEMTIME& time) {
-  std::array<WORD*, 8> parts = {&time.wYear, &time.wMonth, &time.wDayOfWeek, &time.wDay,
-                                &time.wHour, &time.wMinute, &time.wSecond,   &time.wMilliseconds};
+  std::array<WORD*, 8> parts = {&time.wYear, &time.wMonth,  &time.wDayOfWeek, &time.wDay,
+                                &time.wHour, &time.wMinute, &time.wSecond,    &time.wMilliseconds};
   for (size_t i = 0; i < parts.size(); ++i) {
     const size_t space = text.find(' ');
     const std::string_view word = i + 1 < parts.size() ? text.substr(0, space) : text;
@@ -166,8 +166,8 @@ bool JobRecordDecode(std::string_view text, JobRecord& job) {
       std::string_view key;
       std::u16string* field;
     };
-    const StringField strings[] = {{"Printer", &job.printer},   {"Document", &job.document}, {"User", &job.user},
-                                   {"Machine", &job.machine},   {"Datatype", &job.datatype}, {"StatusText", &job.statusText}};
+    const StringField strings[] = {{"Printer", &job.printer}, {"Document", &job.document}, {"User", &job.user},
+                                   {"Machine", &job.machine}, {"Datatype", &job.datatype}, {"StatusText", &job.statusText}};
     struct NumberField {
       std::string_view key;
       DWORD* field;

@@ -26,7 +26,7 @@ struct JobRecord {
   DWORD priority = 1;
   DWORD totalPages = 0;
   DWORD pagesPrinted = 0;
-  SYSTEMTIME submitted{};  // UTC
+  SYSTEMTIME submitted{};   // UTC
   DWORD writerProcess = 0;  // while spooling: the process writing the data
   DWORD restarts = 0;       // restarts used so far
   bool held = false;        // given up on; waits for a restart request or a cancel

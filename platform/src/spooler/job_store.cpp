@@ -31,7 +31,7 @@ std::string JobFileHostPath(DWORD id, const char* extension) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return lstat(path.c_str(), &info) == 0;
 }
 
@@ -51,7 +51,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
   const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return std::nullopt;
   std::optional<std::string> text;
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMaxRecordSize) {
     std::string bytes;
     char chunk[4096];

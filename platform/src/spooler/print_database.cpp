@@ -61,8 +61,7 @@ std::optional<std::u16string> PrintValueString(const RegistryKey& key, std::u16s
 std::optional<DWORD> PrintValueDword(const RegistryKey& key, std::u16string_view name) {
   const RegistryValue* value = key.FindValue(name);
   if (!value || value->type != REG_DWORD || value->data.size() != 4) return std::nullopt;
-  return static_cast<DWORD>(value->data[0] | (value->data[1] << 8) | (value->data[2] << 16) |
-                            (static_cast<DWORD>(value->data[3]) << 24));
+  return static_cast<DWORD>(value->data[0] | (value->data[1] << 8) | (value->data[2] << 16) | (static_cast<DWORD>(value->data[3]) << 24));
 }
 
 std::vector<std::u16string> PrintValueMultiString(const RegistryKey& key, std::u16string_view name) {
@@ -100,8 +99,7 @@ void PrintValueSetDword(RegistryTree& tree, RegistryKey& key, std::u16string_vie
                  static_cast<uint8_t>(value >> 24)});
 }
 
-void PrintValueSetMultiString(RegistryTree& tree, RegistryKey& key, std::u16string_view name,
-                              const std::vector<std::u16string>& list) {
+void PrintValueSetMultiString(RegistryTree& tree, RegistryKey& key, std::u16string_view name, const std::vector<std::u16string>& list) {
   std::vector<uint8_t> data;
   for (const auto& item : list) {
     const auto bytes = PrintStringBytes(item);

@@ -22,8 +22,7 @@ inline constexpr std::u16string_view kDriversKeyPath =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 inline constexpr std::u16string_view kMonitorsKeyPath = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
 inline constexpr std::u16string_view kFormsKeyPath = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Forms";
-inline constexpr std::u16string_view kTcpPortsKeyPath =
-    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports";
+inline constexpr std::u16string_view kTcpPortsKeyPath = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports";
 // The subkey of a printer that holds its printer data values.
 inline constexpr std::u16string_view kPrinterDataSubkey = u"PrinterDriverData";
 

@@ -88,8 +88,7 @@ DWORD DataSet(HANDLE handle, LPCWSTR name, DWORD type, const BYTE* data, DWORD s
 
 extern "C" {
 
-KELO_IMPORT DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                                         LPDWORD pcbNeeded) {
+KELO_IMPORT DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
   return DataGet(hPrinter, pValueName, pType, pData, nSize, pcbNeeded, false);
 }
 

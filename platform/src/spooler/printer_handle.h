@@ -23,10 +23,10 @@ enum class PrinterHandleKind { kServer, kPrinter, kXcvMonitor };
 struct SpoolingDocument {
   DWORD jobId = 0;
   kelo::host::UniqueFd data;  // the job's spool file, open for appending
-  uint64_t recordSeen = 0;  // identity of the record file when last read (inode and change time)
-  bool cancelled = false;   // the job was cancelled while being spooled
-  uint64_t bytes = 0;       // spooled so far
-  uint64_t checksum = 0;    // of the bytes spooled so far (spool_checksum.h)
+  uint64_t recordSeen = 0;    // identity of the record file when last read (inode and change time)
+  bool cancelled = false;     // the job was cancelled while being spooled
+  uint64_t bytes = 0;         // spooled so far
+  uint64_t checksum = 0;      // of the bytes spooled so far (spool_checksum.h)
 };
 
 class PrinterHandleObject final : public KernelObject {

@@ -19,7 +19,7 @@ uint64_t SpoolChecksumAdd(uint64_t checksum, const void* data, size_t size) {
 
 std::u16string SpoolFileDamage(const JobRecord& job, int fd) {
   if (!job.spoolSealed) return {};
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0) return u"The spool file of the job cannot be read";
   const auto size = static_cast<uint64_t>(info.st_size);
   if (size != job.spoolBytes) {

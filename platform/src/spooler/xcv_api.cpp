@@ -59,8 +59,8 @@ DWORD PortAdd(const PORT_DATA_1& port) {
 
 extern "C" {
 
-KELO_IMPORT BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE, DWORD,
-                                 PDWORD pcbOutputNeeded, PDWORD pdwStatus) {
+KELO_IMPORT BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE, DWORD, PDWORD pcbOutputNeeded,
+                                 PDWORD pdwStatus) {
   auto object = PrinterHandleGet(hXcv);
   if (!object) return FALSE;
   if (object->kind != PrinterHandleKind::kXcvMonitor) return SpoolFail(ERROR_INVALID_HANDLE);

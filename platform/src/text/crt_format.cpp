@@ -122,8 +122,7 @@ bool ParseDirective(const char*& p, va_list& args, Directive& directive) {
       ++p;
       directive.integerBits = 64;
       break;
-    default:
-      break;
+    default: break;
   }
   if (*p == '\0') return false;
   directive.conversion = *p++;
@@ -165,7 +164,8 @@ std::string_view HostFormat(const std::string& format, T value, char (&local)[12
   return {heap.data(), static_cast<size_t>(length)};
 }
 
-std::string HostDirective(const Directive& directive, bool withSign, bool withAlternate, int precision, const char* length, char conversion) {
+std::string HostDirective(const Directive& directive, bool withSign, bool withAlternate, int precision, const char* length,
+                          char conversion) {
   std::string format = "%";
   if (withSign && directive.plus) format += '+';
   if (withSign && directive.space) format += ' ';
@@ -302,24 +302,26 @@ const char* PutConversion(Sink& sink, const char* percent, va_list& args) {
     return p;
   }
   switch (directive.conversion) {
-    case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-      PutInteger(sink, directive, args);
-      break;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-      PutFloat(sink, directive, args);
-      break;
-    case 'p':
-      PutPointer(sink, directive, args);
-      break;
-    case 's': case 'S':
-      PutString(sink, directive, args);
-      break;
-    case 'c': case 'C':
-      PutChar(sink, directive, args);
-      break;
-    case '%':
-      sink.Put("%");
-      break;
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X': PutInteger(sink, directive, args); break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': PutFloat(sink, directive, args); break;
+    case 'p': PutPointer(sink, directive, args); break;
+    case 's':
+    case 'S': PutString(sink, directive, args); break;
+    case 'c':
+    case 'C': PutChar(sink, directive, args); break;
+    case '%': sink.Put("%"); break;
     case 'n':
       // Writing through an argument is how format strings become exploits; the pointer is
       // consumed and left alone.

@@ -56,8 +56,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   if (!state) return 0;
   const DWORD kind = KindOf(hwnd);
   switch (message) {
-    case BM_GETCHECK:
-      return IsRadio(kind) || IsCheckBox(kind) ? state->check : BST_UNCHECKED;
+    case BM_GETCHECK: return IsRadio(kind) || IsCheckBox(kind) ? state->check : BST_UNCHECKED;
     case BM_SETCHECK:
       if (IsRadio(kind) || IsCheckBox(kind)) {
         state->check = static_cast<UINT>(wParam) & 3;
@@ -83,8 +82,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       ControlInvalidate(hwnd);
       return reinterpret_cast<LRESULT>(previous);
     }
-    case BM_GETIMAGE:
-      return reinterpret_cast<LRESULT>(state->image);
+    case BM_GETIMAGE: return reinterpret_cast<LRESULT>(state->image);
     case BM_CLICK:
       // As Windows does: the click arrives as a press and a release of the mouse button.
       if (!IsWindowEnabled(hwnd)) return 0;
@@ -128,8 +126,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
       if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       return DLGC_BUTTON;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

@@ -71,15 +71,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       state->selection = -1;
       ShowSelection(hwnd, *state);
       return TRUE;
-    case CB_GETCOUNT:
-      return state->items.Count();
+    case CB_GETCOUNT: return state->items.Count();
     case CB_SETCURSEL:
       // An index outside the list clears the selection and answers CB_ERR.
       state->selection = state->items.Valid(index) ? index : -1;
       ShowSelection(hwnd, *state);
       return state->items.Valid(index) ? index : CB_ERR;
-    case CB_GETCURSEL:
-      return state->selection;
+    case CB_GETCURSEL: return state->selection;
     case CB_GETLBTEXT:
       if (!state->items.Valid(index) || !lParam) return CB_ERR;
       {
@@ -88,14 +86,12 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         reinterpret_cast<char16_t*>(lParam)[text.size()] = 0;
         return static_cast<LRESULT>(text.size());
       }
-    case CB_GETLBTEXTLEN:
-      return state->items.Valid(index) ? static_cast<LRESULT>(state->items.At(index).text.size()) : CB_ERR;
+    case CB_GETLBTEXTLEN: return state->items.Valid(index) ? static_cast<LRESULT>(state->items.At(index).text.size()) : CB_ERR;
     case CB_SETITEMDATA:
       if (!state->items.Valid(index)) return CB_ERR;
       state->items.At(index).data = lParam;
       return TRUE;
-    case CB_GETITEMDATA:
-      return state->items.Valid(index) ? state->items.At(index).data : CB_ERR;
+    case CB_GETITEMDATA: return state->items.Valid(index) ? state->items.At(index).data : CB_ERR;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
       if (!lParam) return CB_ERR;
@@ -106,19 +102,14 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         NotifyCommand(hwnd, state->dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
       }
       return TRUE;
-    case CB_GETDROPPEDSTATE:
-      return state->dropped;
+    case CB_GETDROPPEDSTATE: return state->dropped;
     case WM_CREATE: {
       std::lock_guard guard(WindowLock());
       if (auto window = WindowFind(hwnd)) window->rect.bottom = window->rect.top + kClosedHeight;
       return 0;
     }
-    case kInputComboPick:
-      Pick(hwnd, *state, index);
-      return 0;
-    case WM_SETFOCUS:
-      NotifyCommand(hwnd, CBN_SETFOCUS);
-      return 0;
+    case kInputComboPick: Pick(hwnd, *state, index); return 0;
+    case WM_SETFOCUS: NotifyCommand(hwnd, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS:
       if (state->dropped) {
         state->dropped = false;
@@ -138,12 +129,9 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       return 0;
     }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETTEXT:
-      return CB_ERR;  // a drop-down list shows only its selection
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETTEXT: return CB_ERR;  // a drop-down list shows only its selection
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

@@ -37,12 +37,12 @@ bool ParentWantsUnicode(HWND control);
 // list view rows, tabs). Each makes the control react exactly as that mouse action makes it
 // react on Windows, with the same notifications in the same order.
 enum ControlInput : UINT {
-  kInputComboPick = WM_USER + 0x7F00,       // wParam: the item to pick from the dropped list
-  kInputTrackbarPage = WM_USER + 0x7F01,    // wParam: 1 to click the channel past the thumb, 0 before it
-  kInputTrackbarDrag = WM_USER + 0x7F02,    // wParam: the position to drag the thumb to
-  kInputUpDownClick = WM_USER + 0x7F03,     // wParam: 1 for the up (or right) arrow, 0 for the other
-  kInputListViewClick = WM_USER + 0x7F04,   // wParam: the item, or -1 for the empty part; lParam: a ListViewClick
-  kInputTabClick = WM_USER + 0x7F05,        // wParam: the tab
+  kInputComboPick = WM_USER + 0x7F00,      // wParam: the item to pick from the dropped list
+  kInputTrackbarPage = WM_USER + 0x7F01,   // wParam: 1 to click the channel past the thumb, 0 before it
+  kInputTrackbarDrag = WM_USER + 0x7F02,   // wParam: the position to drag the thumb to
+  kInputUpDownClick = WM_USER + 0x7F03,    // wParam: 1 for the up (or right) arrow, 0 for the other
+  kInputListViewClick = WM_USER + 0x7F04,  // wParam: the item, or -1 for the empty part; lParam: a ListViewClick
+  kInputTabClick = WM_USER + 0x7F05,       // wParam: the tab
 };
 
 enum ListViewClick : LPARAM { kLeftClick = 0, kLeftDoubleClick = 1, kRightClick = 2, kRightDoubleClick = 3 };

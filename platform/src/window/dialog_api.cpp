@@ -48,20 +48,24 @@ INT_PTR RunFromResource(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
 
 extern "C" {
 
-KELO_IMPORT HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+KELO_IMPORT HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                                           LPARAM dwInitParam) {
   return CreateFromResource(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam, true);
 }
 
-KELO_IMPORT HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+KELO_IMPORT HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                                           LPARAM dwInitParam) {
   const ResourceName name = ResourceNameFromAnsi(lpTemplateName);
   return CreateFromResource(hInstance, name.name, hWndParent, lpDialogFunc, dwInitParam, false);
 }
 
-KELO_IMPORT INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+KELO_IMPORT INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                                           LPARAM dwInitParam) {
   return RunFromResource(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam, true);
 }
 
-KELO_IMPORT INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+KELO_IMPORT INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                                           LPARAM dwInitParam) {
   const ResourceName name = ResourceNameFromAnsi(lpTemplateName);
   return RunFromResource(hInstance, name.name, hWndParent, lpDialogFunc, dwInitParam, false);
 }
@@ -76,13 +80,13 @@ KELO_IMPORT HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTE
   return CreateIndirect(hInstance, lpTemplate, hWndParent, lpDialogFunc, dwInitParam, false);
 }
 
-KELO_IMPORT INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
-                                                   LPARAM dwInitParam) {
+KELO_IMPORT INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
+                                                   DLGPROC lpDialogFunc, LPARAM dwInitParam) {
   return RunIndirect(hInstance, hDialogTemplate, hWndParent, lpDialogFunc, dwInitParam, true);
 }
 
-KELO_IMPORT INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA hDialogTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
-                                                   LPARAM dwInitParam) {
+KELO_IMPORT INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA hDialogTemplate, HWND hWndParent,
+                                                   DLGPROC lpDialogFunc, LPARAM dwInitParam) {
   return RunIndirect(hInstance, hDialogTemplate, hWndParent, lpDialogFunc, dwInitParam, false);
 }
 
@@ -130,7 +134,9 @@ KELO_IMPORT BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect) {
 // The system font's units, which dialogs without a font of their own use.
 KELO_IMPORT LONG WINAPI GetDialogBaseUnits(void) { return MAKELONG(8, 16); }
 
-KELO_IMPORT HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) { return DialogNextTabItem(hDlg, hCtl, bPrevious != FALSE); }
+KELO_IMPORT HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
+  return DialogNextTabItem(hDlg, hCtl, bPrevious != FALSE);
+}
 KELO_IMPORT HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
   return DialogNextGroupItem(hDlg, hCtl, bPrevious != FALSE);
 }

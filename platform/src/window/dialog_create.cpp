@@ -84,8 +84,8 @@ DialogState* DialogStateOf(HWND hwnd) {
   return window ? dynamic_cast<DialogState*>(window->control.get()) : nullptr;
 }
 
-HWND DialogCreate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND parent, DLGPROC procedure, LPARAM param,
-                  bool unicode, WORD templateId) {
+HWND DialogCreate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND parent, DLGPROC procedure, LPARAM param, bool unicode,
+                  WORD templateId) {
   const DialogUnits units = DialogUnitsOf(dialogTemplate);
   const DWORD exStyle = ExtendedStyleOf(dialogTemplate);
   const RECT rect = PlaceDialog(dialogTemplate, units, parent, exStyle);
@@ -134,8 +134,8 @@ HWND DialogCreate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND
   return dialog;
 }
 
-INT_PTR DialogRunModal(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DLGPROC procedure, LPARAM param,
-                       bool unicode, WORD templateId) {
+INT_PTR DialogRunModal(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DLGPROC procedure, LPARAM param, bool unicode,
+                       WORD templateId) {
   DialogTemplate popup = dialogTemplate;
   popup.style &= ~WS_CHILD;
   if (owner) owner = WindowRoot(owner);

@@ -53,8 +53,12 @@ KELO_IMPORT int WINAPI GetDlgCtrlID(HWND hWnd) {
   return window ? static_cast<int>(window->id) : 0;
 }
 
-KELO_IMPORT BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString) { return SetWindowTextW(GetDlgItem(hDlg, nIDDlgItem), lpString); }
-KELO_IMPORT BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString) { return SetWindowTextA(GetDlgItem(hDlg, nIDDlgItem), lpString); }
+KELO_IMPORT BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString) {
+  return SetWindowTextW(GetDlgItem(hDlg, nIDDlgItem), lpString);
+}
+KELO_IMPORT BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
+  return SetWindowTextA(GetDlgItem(hDlg, nIDDlgItem), lpString);
+}
 
 KELO_IMPORT UINT WINAPI GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax) {
   if (lpString && cchMax > 0) lpString[0] = 0;

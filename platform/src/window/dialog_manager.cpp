@@ -20,8 +20,7 @@ bool ReturnsResultDirectly(UINT message) {
     case 0x0037:  // WM_QUERYDRAGICON
     case 0x0039:  // WM_COMPAREITEM
       return true;
-    default:
-      return message >= 0x0132 && message <= 0x0138;  // WM_CTLCOLOR*
+    default: return message >= 0x0132 && message <= 0x0138;  // WM_CTLCOLOR*
   }
 }
 
@@ -140,9 +139,7 @@ LRESULT DialogDefaultProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   }
   DialogState* state = DialogStateOf(hwnd);
   switch (message) {
-    case WM_CLOSE:
-      PressButton(hwnd, IDCANCEL);
-      return 0;
+    case WM_CLOSE: PressButton(hwnd, IDCANCEL); return 0;
     case DM_GETDEFID: {
       if (state && state->defaultId) return MAKELONG(state->defaultId, DC_HASDEFID);
       std::vector<HWND> controls;
@@ -173,10 +170,8 @@ LRESULT DialogDefaultProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_INITDIALOG:
-    case WM_GETDLGCODE:
-      return 0;
-    default:
-      return unicode ? DefWindowProcW(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return 0;
+    default: return unicode ? DefWindowProcW(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
   }
 }
 

@@ -14,7 +14,7 @@ class DialogState : public ControlState {
   DialogUnits units{8, 16};
   std::u16string fontName;
   WORD pointSize = 0;
-  WORD defaultId = 0;       // set by DM_SETDEFID; 0 means the default push button of the template
+  WORD defaultId = 0;        // set by DM_SETDEFID; 0 means the default push button of the template
   HWND lastFocus = nullptr;  // the control to give the focus back to when the dialog gets it
   bool modal = false;
   bool ended = false;
@@ -27,14 +27,14 @@ DialogState* DialogStateOf(HWND hwnd);
 
 // Creates a dialog and its controls from a template and sends WM_INITDIALOG. For a
 // top-level dialog `parent` is the owner.
-HWND DialogCreate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND parent, DLGPROC procedure, LPARAM param,
-                  bool unicode, WORD templateId);
+HWND DialogCreate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND parent, DLGPROC procedure, LPARAM param, bool unicode,
+                  WORD templateId);
 
 // Runs a modal dialog: disables its owner, runs a message loop until EndDialog, gives the
 // owner back and destroys the dialog. Returns the EndDialog result, or -1 when the dialog
 // could not be created.
-INT_PTR DialogRunModal(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DLGPROC procedure, LPARAM param,
-                       bool unicode, WORD templateId);
+INT_PTR DialogRunModal(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DLGPROC procedure, LPARAM param, bool unicode,
+                       WORD templateId);
 
 // The dialog's default procedure (DefDlgProc) in the given character set.
 LRESULT DialogDefaultProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool unicode);

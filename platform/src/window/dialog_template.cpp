@@ -68,20 +68,13 @@ class Reader {
 // The predefined control classes that templates name by number.
 std::u16string ClassOfOrdinal(WORD ordinal) {
   switch (ordinal) {
-    case 0x0080:
-      return u"Button";
-    case 0x0081:
-      return u"Edit";
-    case 0x0082:
-      return u"Static";
-    case 0x0083:
-      return u"ListBox";
-    case 0x0084:
-      return u"ScrollBar";
-    case 0x0085:
-      return u"ComboBox";
-    default:
-      return {};
+    case 0x0080: return u"Button";
+    case 0x0081: return u"Edit";
+    case 0x0082: return u"Static";
+    case 0x0083: return u"ListBox";
+    case 0x0084: return u"ScrollBar";
+    case 0x0085: return u"ComboBox";
+    default: return {};
   }
 }
 

@@ -86,15 +86,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       Changed(hwnd);
       return TRUE;
     }
-    case WM_CHAR:
-      Type(hwnd, *state, static_cast<char16_t>(wParam));
-      return 0;
+    case WM_CHAR: Type(hwnd, *state, static_cast<char16_t>(wParam)); return 0;
     case WM_KEYDOWN: {
       const size_t length = ControlText(hwnd).size();
       ClampSelection(*state, length);
       if (wParam == kDelete) {
         if (state->selectionStart == state->selectionEnd && state->selectionEnd < length) ++state->selectionEnd;
-        if (state->selectionStart != state->selectionEnd && !(ControlStyle(hwnd) & ES_READONLY) && ReplaceSelection(hwnd, *state, u"")) Changed(hwnd);
+        if (state->selectionStart != state->selectionEnd && !(ControlStyle(hwnd) & ES_READONLY) && ReplaceSelection(hwnd, *state, u""))
+          Changed(hwnd);
       } else if (wParam == VK_LEFT) {
         state->selectionStart = state->selectionEnd = state->selectionEnd > 0 ? state->selectionEnd - 1 : 0;
       } else if (wParam == VK_RIGHT) {
@@ -130,14 +129,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_REPLACESEL:
       if (lParam && ReplaceSelection(hwnd, *state, reinterpret_cast<const char16_t*>(lParam))) Changed(hwnd);
       return 0;
-    case EM_LIMITTEXT:
-      state->limit = wParam == 0 ? kLargestLimit : static_cast<size_t>(wParam);
-      return 0;
-    case EM_GETLIMITTEXT:
-      return static_cast<LRESULT>(state->limit);
+    case EM_LIMITTEXT: state->limit = wParam == 0 ? kLargestLimit : static_cast<size_t>(wParam); return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(state->limit);
     case EM_SETREADONLY: {
       std::lock_guard guard(WindowLock());
-      if (auto window = WindowFind(hwnd)) window->style = wParam ? window->style | ES_READONLY : window->style & ~static_cast<DWORD>(ES_READONLY);
+      if (auto window = WindowFind(hwnd))
+        window->style = wParam ? window->style | ES_READONLY : window->style & ~static_cast<DWORD>(ES_READONLY);
       ControlInvalidate(hwnd);
       return TRUE;
     }
@@ -154,8 +151,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | ((ControlStyle(hwnd) & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

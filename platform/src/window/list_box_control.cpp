@@ -45,14 +45,12 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       state->top = 0;
       ControlInvalidate(hwnd);
       return 0;
-    case LB_GETCOUNT:
-      return state->items.Count();
+    case LB_GETCOUNT: return state->items.Count();
     case LB_SETCURSEL:
       state->selection = state->items.Valid(index) ? index : -1;
       ControlInvalidate(hwnd);
       return state->items.Valid(index) ? index : LB_ERR;
-    case LB_GETCURSEL:
-      return state->selection;
+    case LB_GETCURSEL: return state->selection;
     case LB_GETTEXT:
       if (!state->items.Valid(index) || !lParam) return LB_ERR;
       {
@@ -61,23 +59,19 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         reinterpret_cast<char16_t*>(lParam)[text.size()] = 0;
         return static_cast<LRESULT>(text.size());
       }
-    case LB_GETTEXTLEN:
-      return state->items.Valid(index) ? static_cast<LRESULT>(state->items.At(index).text.size()) : LB_ERR;
+    case LB_GETTEXTLEN: return state->items.Valid(index) ? static_cast<LRESULT>(state->items.At(index).text.size()) : LB_ERR;
     case LB_SETITEMDATA:
       if (!state->items.Valid(index)) return LB_ERR;
       state->items.At(index).data = lParam;
       return TRUE;
-    case LB_GETITEMDATA:
-      return state->items.Valid(index) ? state->items.At(index).data : LB_ERR;
+    case LB_GETITEMDATA: return state->items.Valid(index) ? state->items.At(index).data : LB_ERR;
     case LB_SETTOPINDEX:
       if (!state->items.Valid(index)) return LB_ERR;
       state->top = index;
       ControlInvalidate(hwnd);
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

@@ -168,7 +168,8 @@ int HitTest(const ListViewState& state, POINT point) {
 POINT RowCentre(const ListViewState& state, int item) {
   int width = 0;
   for (const auto& column : state.columns) width += column.width;
-  if (item < 0) return {width / 2, kListViewHeaderHeight + static_cast<int>(state.rows.size()) * kListViewRowHeight + kListViewRowHeight / 2};
+  if (item < 0)
+    return {width / 2, kListViewHeaderHeight + static_cast<int>(state.rows.size()) * kListViewRowHeight + kListViewRowHeight / 2};
   return {std::min(width / 2, 20), kListViewHeaderHeight + item * kListViewRowHeight + kListViewRowHeight / 2};
 }
 
@@ -202,7 +203,8 @@ ListViewView ListViewRead(HWND hwnd) {
   view.extendedStyle = state->extendedStyle;
   for (int item = 0; item < static_cast<int>(state->rows.size()); ++item) {
     std::vector<std::u16string> cells;
-    for (size_t column = 0; column < std::max<size_t>(1, state->columns.size()); ++column) cells.push_back(CellText(hwnd, *state, item, static_cast<int>(column)));
+    for (size_t column = 0; column < std::max<size_t>(1, state->columns.size()); ++column)
+      cells.push_back(CellText(hwnd, *state, item, static_cast<int>(column)));
     view.rows.push_back(std::move(cells));
     view.states.push_back(state->rows[static_cast<size_t>(item)].state);
   }
@@ -284,8 +286,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       Cell& cell = CellOf(state->rows[static_cast<size_t>(index)], item->iSubItem);
       cell.callback = item->pszText == LPSTR_TEXTCALLBACKW;
       cell.text = cell.callback || !item->pszText ? u""
-                  : unicode                        ? std::u16string(item->pszText)
-                                                   : TextFromAnsi(reinterpret_cast<const char*>(item->pszText));
+                  : unicode                       ? std::u16string(item->pszText)
+                                                  : TextFromAnsi(reinterpret_cast<const char*>(item->pszText));
       ControlInvalidate(hwnd);
       return TRUE;
     }
@@ -304,8 +306,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       state->rows.clear();
       ControlInvalidate(hwnd);
       return TRUE;
-    case LVM_GETITEMCOUNT:
-      return static_cast<LRESULT>(state->rows.size());
+    case LVM_GETITEMCOUNT: return static_cast<LRESULT>(state->rows.size());
     case LVM_GETNEXTITEM: {
       const UINT flags = LOWORD(lParam) & (LVNI_SELECTED | LVNI_FOCUSED);
       for (int item = std::max(index + 1, 0); item < static_cast<int>(state->rows.size()); ++item) {
@@ -328,10 +329,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       ControlInvalidate(hwnd);
       return previous;
     }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE:
-      return state->extendedStyle;
-    case LVM_ENSUREVISIBLE:
-      return Valid(*state, index);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return state->extendedStyle;
+    case LVM_ENSUREVISIBLE: return Valid(*state, index);
     case LVM_HITTEST:
     case LVM_SUBITEMHITTEST: {
       auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
@@ -351,9 +350,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       return info->iItem;
     }
-    case kInputListViewClick:
-      Click(hwnd, *state, index, lParam);
-      return 0;
+    case kInputListViewClick: Click(hwnd, *state, index, lParam); return 0;
     case WM_KEYDOWN: {
       const int current = static_cast<int>(SendMessageW(hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
       int next = current;
@@ -372,10 +369,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       NotifyParent(hwnd, header, NM_KILLFOCUS);
       return 0;
     }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

@@ -58,12 +58,10 @@ WPARAM CharacterOfKey(WPARAM key, bool shift) {
   switch (key) {
     case VK_SPACE:
     case VK_RETURN:
-    case VK_ESCAPE:
-      return key;
+    case VK_ESCAPE: return key;
     case 0x08:  // backspace
       return 0x08;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -71,8 +69,12 @@ WPARAM CharacterOfKey(WPARAM key, bool shift) {
 
 extern "C" {
 
-KELO_IMPORT LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return WindowSend(hWnd, Msg, wParam, lParam, true); }
-KELO_IMPORT LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return WindowSend(hWnd, Msg, wParam, lParam, false); }
+KELO_IMPORT LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return WindowSend(hWnd, Msg, wParam, lParam, true);
+}
+KELO_IMPORT LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return WindowSend(hWnd, Msg, wParam, lParam, false);
+}
 KELO_IMPORT BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return Post(hWnd, Msg, wParam, lParam); }
 KELO_IMPORT BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return Post(hWnd, Msg, wParam, lParam); }
 

@@ -26,20 +26,13 @@ struct BoxButton {
 
 std::vector<BoxButton> ButtonsOf(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-      return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_ABORTRETRYIGNORE:
-      return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
-    case MB_YESNOCANCEL:
-      return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO:
-      return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
-    case MB_RETRYCANCEL:
-      return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
-    case kCancelTryContinue:
-      return {{IDCANCEL, u"Cancel"}, {IDTRYAGAIN, u"&Try Again"}, {IDCONTINUE, u"&Continue"}};
-    default:
-      return {{IDOK, u"OK"}};
+    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+    case kCancelTryContinue: return {{IDCANCEL, u"Cancel"}, {IDTRYAGAIN, u"&Try Again"}, {IDCONTINUE, u"&Continue"}};
+    default: return {{IDOK, u"OK"}};
   }
 }
 
@@ -56,7 +49,10 @@ INT_PTR CALLBACK BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     const UINT type = static_cast<UINT>(lParam);
     if (HWND icon = GetDlgItem(hwnd, kIconId)) {
       const UINT iconType = type & MB_ICONMASK;
-      const WORD stock = iconType == MB_ICONHAND ? 32513 : iconType == MB_ICONQUESTION ? 32514 : iconType == MB_ICONEXCLAMATION ? 32515 : 32516;
+      const WORD stock = iconType == MB_ICONHAND          ? 32513
+                         : iconType == MB_ICONQUESTION    ? 32514
+                         : iconType == MB_ICONEXCLAMATION ? 32515
+                                                          : 32516;
       SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(stock))), 0);
     }
     if (HWND button = GetDlgItem(hwnd, DefaultAnswer(type))) SetFocus(button);
@@ -109,7 +105,8 @@ DialogTemplate BoxTemplate(const std::u16string& text, const std::u16string& tit
   for (const auto& button : buttons) {
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (button.id == defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                         (&button == &buttons.front() ? WS_GROUP : 0);
-    box.items.push_back({0, style, 0, x, static_cast<short>(box.cy - 21), 50, 14, static_cast<DWORD>(button.id), u"Button", button.label, 0, {}});
+    box.items.push_back(
+        {0, style, 0, x, static_cast<short>(box.cy - 21), 50, 14, static_cast<DWORD>(button.id), u"Button", button.label, 0, {}});
     x = static_cast<short>(x + 54);
   }
   return box;
@@ -121,7 +118,8 @@ int Show(HWND owner, std::u16string text, std::u16string title, UINT type) {
   if (auto queued = AnswersTakeMessageBox()) {
     answer = *queued;
   } else if (AnswersShowMessageBoxes()) {
-    answer = static_cast<int>(DialogRunModal(BoxTemplate(text, title, type), nullptr, owner, BoxProcedure, static_cast<LPARAM>(type), true, 0));
+    answer =
+        static_cast<int>(DialogRunModal(BoxTemplate(text, title, type), nullptr, owner, BoxProcedure, static_cast<LPARAM>(type), true, 0));
   } else {
     answer = DefaultAnswer(type);
   }

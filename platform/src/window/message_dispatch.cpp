@@ -14,11 +14,11 @@ namespace {
 
 enum class TextKind {
   kNone,
-  kInputString,      // lParam is a string the procedure reads
-  kOutputBuffer,     // wParam is the buffer size, lParam the buffer; returns the length
-  kIndexedOutput,    // wParam is an item index, lParam a buffer assumed large enough; returns the length
-  kLength,           // returns a length in characters
-  kCreateStruct,     // lParam is a CREATESTRUCT
+  kInputString,    // lParam is a string the procedure reads
+  kOutputBuffer,   // wParam is the buffer size, lParam the buffer; returns the length
+  kIndexedOutput,  // wParam is an item index, lParam a buffer assumed large enough; returns the length
+  kLength,         // returns a length in characters
+  kCreateStruct,   // lParam is a CREATESTRUCT
 };
 
 TextKind KindOf(UINT message) {
@@ -30,22 +30,16 @@ TextKind KindOf(UINT message) {
     case CB_FINDSTRINGEXACT:
     case LB_ADDSTRING:
     case LB_INSERTSTRING:
-    case EM_REPLACESEL:
-      return TextKind::kInputString;
-    case WM_GETTEXT:
-      return TextKind::kOutputBuffer;
+    case EM_REPLACESEL: return TextKind::kInputString;
+    case WM_GETTEXT: return TextKind::kOutputBuffer;
     case CB_GETLBTEXT:
-    case LB_GETTEXT:
-      return TextKind::kIndexedOutput;
+    case LB_GETTEXT: return TextKind::kIndexedOutput;
     case WM_GETTEXTLENGTH:
     case CB_GETLBTEXTLEN:
-    case LB_GETTEXTLEN:
-      return TextKind::kLength;
+    case LB_GETTEXTLEN: return TextKind::kLength;
     case WM_CREATE:
-    case WM_NCCREATE:
-      return TextKind::kCreateStruct;
-    default:
-      return TextKind::kNone;
+    case WM_NCCREATE: return TextKind::kCreateStruct;
+    default: return TextKind::kNone;
   }
 }
 
@@ -101,8 +95,7 @@ LRESULT CallConverted(WNDPROC procedure, bool procedureUnicode, HWND hwnd, UINT 
         wide.lpszClass = IS_INTRESOURCE(ansi->lpszClass) ? reinterpret_cast<LPCWSTR>(ansi->lpszClass) : className.c_str();
         return procedure(hwnd, message, wParam, reinterpret_cast<LPARAM>(&wide));
       }
-      case TextKind::kNone:
-        break;
+      case TextKind::kNone: break;
     }
   } else {
     // A Unicode caller, an ANSI procedure.
@@ -128,8 +121,7 @@ LRESULT CallConverted(WNDPROC procedure, bool procedureUnicode, HWND hwnd, UINT 
         std::memcpy(reinterpret_cast<char16_t*>(lParam), wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
         return static_cast<LRESULT>(wide.size());
       }
-      case TextKind::kLength:
-        return procedure(hwnd, message, wParam, lParam);  // an upper bound, as Windows allows
+      case TextKind::kLength: return procedure(hwnd, message, wParam, lParam);  // an upper bound, as Windows allows
       case TextKind::kCreateStruct: {
         CREATESTRUCTA ansi;
         std::memcpy(&ansi, reinterpret_cast<const void*>(lParam), sizeof ansi);
@@ -140,8 +132,7 @@ LRESULT CallConverted(WNDPROC procedure, bool procedureUnicode, HWND hwnd, UINT 
         ansi.lpszClass = IS_INTRESOURCE(wide->lpszClass) ? reinterpret_cast<LPCSTR>(wide->lpszClass) : className.c_str();
         return procedure(hwnd, message, wParam, reinterpret_cast<LPARAM>(&ansi));
       }
-      case TextKind::kNone:
-        break;
+      case TextKind::kNone: break;
     }
   }
   return procedure(hwnd, message, wParam, lParam);

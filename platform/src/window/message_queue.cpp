@@ -214,7 +214,8 @@ bool QueueFetch(ThreadQueue& queue, MSG* message, HWND hwnd, UINT first, UINT la
 
 bool QueueWaitIdle(ThreadQueue& queue, std::chrono::milliseconds bound) {
   std::unique_lock guard(queue.lock);
-  return queue.idleChanged.wait_for(guard, bound, [&] { return queue.ended || (queue.idle && queue.posted.empty() && queue.sent.empty()); });
+  return queue.idleChanged.wait_for(guard, bound,
+                                    [&] { return queue.ended || (queue.idle && queue.posted.empty() && queue.sent.empty()); });
 }
 
 void QueueForgetWindow(ThreadQueue& queue, HWND hwnd) {

@@ -67,8 +67,9 @@ bool CreatePage(Sheet& sheet, int index) {
   if (slot.hwnd) return true;
   if (!slot.page->Callback(nullptr, PSPCB_CREATE)) return false;
   DialogTemplate child = *slot.page->dialogTemplate;
-  child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE | WS_DISABLED | DS_CENTER)) |
-                WS_CHILD | DS_CONTROL;
+  child.style =
+      (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE | WS_DISABLED | DS_CENTER)) |
+      WS_CHILD | DS_CONTROL;
   child.exStyle |= WS_EX_CONTROLPARENT;
   child.x = child.y = 0;
   const PROPSHEETPAGEW& description = slot.page->Description();
@@ -192,23 +193,12 @@ INT_PTR CALLBACK SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case IDOK:
           if (Apply(*sheet, true)) End(*sheet, true);
           return TRUE;
-        case IDCANCEL:
-          Cancel(*sheet);
-          return TRUE;
-        case kSheetApplyId:
-          Apply(*sheet, false);
-          return TRUE;
-        case kSheetBackId:
-          Step(*sheet, false);
-          return TRUE;
-        case kSheetNextId:
-          Step(*sheet, true);
-          return TRUE;
-        case kSheetFinishId:
-          Finish(*sheet);
-          return TRUE;
-        default:
-          return FALSE;
+        case IDCANCEL: Cancel(*sheet); return TRUE;
+        case kSheetApplyId: Apply(*sheet, false); return TRUE;
+        case kSheetBackId: Step(*sheet, false); return TRUE;
+        case kSheetNextId: Step(*sheet, true); return TRUE;
+        case kSheetFinishId: Finish(*sheet); return TRUE;
+        default: return FALSE;
       }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -224,14 +214,12 @@ INT_PTR CALLBACK SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       }
       UpdateApply(*sheet);
       return TRUE;
-    case PSM_APPLY:
-      return Reply(hwnd, Apply(*sheet, false));
-    case PSM_SETWIZBUTTONS:
-      SetWizardButtons(*sheet, static_cast<DWORD>(lParam));
-      return TRUE;
+    case PSM_APPLY: return Reply(hwnd, Apply(*sheet, false));
+    case PSM_SETWIZBUTTONS: SetWizardButtons(*sheet, static_cast<DWORD>(lParam)); return TRUE;
     case PSM_PRESSBUTTON: {
       static constexpr int kIds[] = {kSheetBackId, kSheetNextId, kSheetFinishId, IDOK, kSheetApplyId, IDCANCEL};
-      if (wParam < std::size(kIds)) PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kIds[wParam], BN_CLICKED), reinterpret_cast<LPARAM>(Button(*sheet, kIds[wParam])));
+      if (wParam < std::size(kIds))
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kIds[wParam], BN_CLICKED), reinterpret_cast<LPARAM>(Button(*sheet, kIds[wParam])));
       return TRUE;
     }
     case PSM_SETCURSEL: {
@@ -250,7 +238,8 @@ INT_PTR CALLBACK SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         const int length = LoadStringW(sheet->request->instance, LOWORD(lParam), reinterpret_cast<LPWSTR>(&text), 0);
         if (length > 0 && text) title.assign(text, static_cast<size_t>(length));
       } else {
-        title = message == PSM_SETTITLEW ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : TextFromAnsi(reinterpret_cast<LPCSTR>(lParam));
+        title =
+            message == PSM_SETTITLEW ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : TextFromAnsi(reinterpret_cast<LPCSTR>(lParam));
       }
       SetWindowTextW(hwnd, CaptionOf(title, static_cast<DWORD>(wParam)).c_str());
       return TRUE;
@@ -262,21 +251,17 @@ INT_PTR CALLBACK SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       }
       return Reply(hwnd, 0);
     case PSM_GETCURRENTPAGEHWND:
-      return Reply(hwnd, sheet->ended || sheet->current < 0 ? 0 : reinterpret_cast<LONG_PTR>(sheet->pages[static_cast<size_t>(sheet->current)].hwnd));
-    case PSM_GETTABCONTROL:
-      return Reply(hwnd, reinterpret_cast<LONG_PTR>(sheet->tab));
+      return Reply(hwnd, sheet->ended || sheet->current < 0
+                             ? 0
+                             : reinterpret_cast<LONG_PTR>(sheet->pages[static_cast<size_t>(sheet->current)].hwnd));
+    case PSM_GETTABCONTROL: return Reply(hwnd, reinterpret_cast<LONG_PTR>(sheet->tab));
     case PSM_CANCELTOCLOSE:
       EnableWindow(Button(*sheet, IDCANCEL), FALSE);
       SetWindowTextW(Button(*sheet, IDOK), u"Close");
       return TRUE;
-    case PSM_RESTARTWINDOWS:
-      sheet->restartFlags |= ID_PSRESTARTWINDOWS;
-      return TRUE;
-    case PSM_REBOOTSYSTEM:
-      sheet->restartFlags |= ID_PSREBOOTSYSTEM;
-      return TRUE;
-    default:
-      return FALSE;
+    case PSM_RESTARTWINDOWS: sheet->restartFlags |= ID_PSRESTARTWINDOWS; return TRUE;
+    case PSM_REBOOTSYSTEM: sheet->restartFlags |= ID_PSREBOOTSYSTEM; return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -324,7 +309,8 @@ bool Build(Sheet& sheet) {
   clientHeight = buttonsY + kButtonHeight + kMargin;
   frame.cx = static_cast<short>((clientWidth * 4 + units.baseX - 1) / units.baseX);
   frame.cy = static_cast<short>((clientHeight * 8 + units.baseY - 1) / units.baseY);
-  sheet.hwnd = DialogCreate(frame, sheet.request->instance, sheet.request->owner, SheetProcedure, reinterpret_cast<LPARAM>(&sheet), sheet.request->unicode, 0);
+  sheet.hwnd = DialogCreate(frame, sheet.request->instance, sheet.request->owner, SheetProcedure, reinterpret_cast<LPARAM>(&sheet),
+                            sheet.request->unicode, 0);
   if (!sheet.hwnd) return false;
   RECT client;
   GetClientRect(sheet.hwnd, &client);

@@ -29,8 +29,8 @@ struct SheetRequest {
 };
 
 struct SheetOutcome {
-  INT_PTR result;   // PropertySheet's: 1 (or the restart and reboot flags) when changes were saved, else 0
-  bool confirmed;   // ended by OK or Finish rather than Cancel
+  INT_PTR result;  // PropertySheet's: 1 (or the restart and reboot flags) when changes were saved, else 0
+  bool confirmed;  // ended by OK or Finish rather than Cancel
 };
 
 // Runs the sheet modally on the calling thread; result -1 when it could not be shown.

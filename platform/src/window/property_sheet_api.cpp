@@ -25,7 +25,9 @@ INT_PTR Run(const Header* header, bool unicode) {
   request.unicode = unicode;
   if (IS_INTRESOURCE(header->pszCaption)) {
     const WCHAR* text = nullptr;
-    const int length = header->pszCaption ? LoadStringW(header->hInstance, LOWORD(reinterpret_cast<ULONG_PTR>(header->pszCaption)), reinterpret_cast<LPWSTR>(&text), 0) : 0;
+    const int length = header->pszCaption ? LoadStringW(header->hInstance, LOWORD(reinterpret_cast<ULONG_PTR>(header->pszCaption)),
+                                                        reinterpret_cast<LPWSTR>(&text), 0)
+                                          : 0;
     if (length > 0 && text) request.caption.assign(text, static_cast<size_t>(length));
   } else if (unicode) {
     request.caption = reinterpret_cast<const char16_t*>(header->pszCaption);

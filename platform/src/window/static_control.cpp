@@ -27,20 +27,14 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       ControlInvalidate(hwnd);
       return reinterpret_cast<LRESULT>(previous);
     }
-    case STM_GETIMAGE:
-      return wParam == state->imageType ? reinterpret_cast<LRESULT>(state->image) : 0;
-    case STM_GETICON:
-      return state->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(state->image) : 0;
+    case STM_GETIMAGE: return wParam == state->imageType ? reinterpret_cast<LRESULT>(state->image) : 0;
+    case STM_GETICON: return state->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(state->image) : 0;
     case WM_LBUTTONDOWN:
       if (ControlStyle(hwnd) & SS_NOTIFY) NotifyCommand(hwnd, kStaticClicked);
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_STATIC;
-    case WM_SETTEXT:
-      ControlInvalidate(hwnd);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_SETTEXT: ControlInvalidate(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

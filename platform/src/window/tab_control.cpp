@@ -46,10 +46,8 @@ LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       ControlInvalidate(hwnd);
       return at;
     }
-    case TCM_GETITEMCOUNT:
-      return static_cast<LRESULT>(state->tabs.size());
-    case TCM_GETCURSEL:
-      return state->selection;
+    case TCM_GETITEMCOUNT: return static_cast<LRESULT>(state->tabs.size());
+    case TCM_GETCURSEL: return state->selection;
     case TCM_SETCURSEL: {
       const int previous = state->selection;
       if (index < 0 || index >= static_cast<int>(state->tabs.size())) return -1;
@@ -67,10 +65,8 @@ LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       NotifyParent(hwnd, changed, TCN_SELCHANGE);
       return 0;
     }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

@@ -38,7 +38,8 @@ KELO_IMPORT UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
   queue = QueueCurrent();
   const UINT elapse = std::max(uElapse, kMinimumElapse);
   std::lock_guard guard(queue->lock);
-  auto existing = std::find_if(queue->timers.begin(), queue->timers.end(), [&](const Timer& t) { return t.hwnd == hWnd && t.id == nIDEvent; });
+  auto existing =
+      std::find_if(queue->timers.begin(), queue->timers.end(), [&](const Timer& t) { return t.hwnd == hWnd && t.id == nIDEvent; });
   const Timer timer{hWnd, nIDEvent, elapse, lpTimerFunc, ClockNow() + elapse};
   if (existing != queue->timers.end()) {
     *existing = timer;

@@ -57,12 +57,9 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   if (!state) return 0;
   const auto value = static_cast<LONG>(lParam);
   switch (message) {
-    case TBM_GETPOS:
-      return state->position;
-    case TBM_GETRANGEMIN:
-      return state->minimum;
-    case TBM_GETRANGEMAX:
-      return state->maximum;
+    case TBM_GETPOS: return state->position;
+    case TBM_GETRANGEMIN: return state->minimum;
+    case TBM_GETRANGEMAX: return state->maximum;
     case TBM_SETPOS:
       state->position = Clamp(*state, value);
       ControlInvalidate(hwnd);
@@ -105,7 +102,9 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case TBM_GETNUMTICS: {
       // The two ends and the marks between them.
       if (ControlStyle(hwnd) & TBS_NOTICKS) return 0;
-      if (ControlStyle(hwnd) & TBS_AUTOTICKS) return (state->maximum - state->minimum) / state->tickFrequency + 1 + ((state->maximum - state->minimum) % state->tickFrequency ? 1 : 0);
+      if (ControlStyle(hwnd) & TBS_AUTOTICKS)
+        return (state->maximum - state->minimum) / state->tickFrequency + 1 +
+               ((state->maximum - state->minimum) % state->tickFrequency ? 1 : 0);
       return static_cast<LRESULT>(state->ticks.size()) + 2;
     }
     case TBM_SETPAGESIZE: {
@@ -114,39 +113,24 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       state->pageSizeSet = true;
       return previous;
     }
-    case TBM_GETPAGESIZE:
-      return state->pageSize;
+    case TBM_GETPAGESIZE: return state->pageSize;
     case TBM_SETLINESIZE: {
       const LONG previous = state->lineSize;
       state->lineSize = value;
       return previous;
     }
-    case TBM_GETLINESIZE:
-      return state->lineSize;
+    case TBM_GETLINESIZE: return state->lineSize;
     case WM_KEYDOWN:
       switch (wParam) {
         case VK_LEFT:
-        case VK_UP:
-          MoveBy(hwnd, *state, TB_LINEUP, state->position - state->lineSize);
-          break;
+        case VK_UP: MoveBy(hwnd, *state, TB_LINEUP, state->position - state->lineSize); break;
         case VK_RIGHT:
-        case VK_DOWN:
-          MoveBy(hwnd, *state, TB_LINEDOWN, state->position + state->lineSize);
-          break;
-        case kPageUpKey:
-          MoveBy(hwnd, *state, TB_PAGEUP, state->position - state->pageSize);
-          break;
-        case kPageDownKey:
-          MoveBy(hwnd, *state, TB_PAGEDOWN, state->position + state->pageSize);
-          break;
-        case kHomeKey:
-          MoveBy(hwnd, *state, TB_TOP, state->minimum);
-          break;
-        case kEndKey:
-          MoveBy(hwnd, *state, TB_BOTTOM, state->maximum);
-          break;
-        default:
-          return 0;
+        case VK_DOWN: MoveBy(hwnd, *state, TB_LINEDOWN, state->position + state->lineSize); break;
+        case kPageUpKey: MoveBy(hwnd, *state, TB_PAGEUP, state->position - state->pageSize); break;
+        case kPageDownKey: MoveBy(hwnd, *state, TB_PAGEDOWN, state->position + state->pageSize); break;
+        case kHomeKey: MoveBy(hwnd, *state, TB_TOP, state->minimum); break;
+        case kEndKey: MoveBy(hwnd, *state, TB_BOTTOM, state->maximum); break;
+        default: return 0;
       }
       state->keyMoved = true;
       return 0;
@@ -185,10 +169,8 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
       if (IsWindowEnabled(hwnd)) SetFocus(hwnd);
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

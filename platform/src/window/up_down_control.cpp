@@ -91,8 +91,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       state->maximum = static_cast<SHORT>(LOWORD(lParam));
       state->minimum = static_cast<SHORT>(HIWORD(lParam));
       return 0;
-    case UDM_GETRANGE:
-      return MAKELONG(static_cast<SHORT>(state->maximum), static_cast<SHORT>(state->minimum));
+    case UDM_GETRANGE: return MAKELONG(static_cast<SHORT>(state->maximum), static_cast<SHORT>(state->minimum));
     case UDM_SETRANGE32:
       state->minimum = static_cast<int>(wParam);
       state->maximum = static_cast<int>(lParam);
@@ -123,16 +122,12 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       state->buddy = reinterpret_cast<HWND>(wParam);
       return reinterpret_cast<LRESULT>(previous);
     }
-    case UDM_GETBUDDY:
-      return reinterpret_cast<LRESULT>(state->buddy);
-    case kInputUpDownClick:
-      Click(hwnd, *state, wParam != 0);
-      return 0;
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
+    case kInputUpDownClick: Click(hwnd, *state, wParam != 0); return 0;
     case WM_KEYDOWN:
       if ((ControlStyle(hwnd) & UDS_ARROWKEYS) && (wParam == VK_UP || wParam == VK_DOWN)) Click(hwnd, *state, wParam == VK_UP);
       return 0;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

@@ -78,32 +78,22 @@ LRESULT DefaultProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
       std::lock_guard guard(WindowLock());
       return static_cast<LRESULT>(unicode ? window->text.size() : TextToAnsi(window->text).size());
     }
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) WindowSend(hwnd, WM_CLOSE, 0, 0, unicode);
       return 0;
-    case WM_SETFONT:
-      window->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(window->font);
+    case WM_SETFONT: window->font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(window->font);
     case WM_SETICON: {
       HICON& slot = wParam == ICON_BIG ? window->bigIcon : window->smallIcon;
       HICON previous = slot;
       slot = reinterpret_cast<HICON>(lParam);
       return reinterpret_cast<LRESULT>(previous);
     }
-    case WM_GETICON:
-      return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? window->bigIcon : window->smallIcon);
-    case WM_NOTIFYFORMAT:
-      return lParam == NF_QUERY ? (window->unicode ? NFR_UNICODE : NFR_ANSI) : 0;
-    case WM_PAINT:
-      window->needsPaint = false;
-      return 0;
-    default:
-      return 0;
+    case WM_GETICON: return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? window->bigIcon : window->smallIcon);
+    case WM_NOTIFYFORMAT: return lParam == NF_QUERY ? (window->unicode ? NFR_UNICODE : NFR_ANSI) : 0;
+    case WM_PAINT: window->needsPaint = false; return 0;
+    default: return 0;
   }
 }
 
@@ -112,20 +102,13 @@ LONG_PTR GetLong(HWND hwnd, int index) {
   auto window = WindowGet(hwnd);
   if (!window) return 0;
   switch (index) {
-    case GWLP_WNDPROC:
-      return reinterpret_cast<LONG_PTR>(window->procedure);
-    case GWLP_HINSTANCE:
-      return reinterpret_cast<LONG_PTR>(window->instance);
-    case GWLP_HWNDPARENT:
-      return reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
-    case GWLP_ID:
-      return window->id;
-    case GWL_STYLE:
-      return static_cast<LONG>(window->style);
-    case GWL_EXSTYLE:
-      return static_cast<LONG>(window->exStyle);
-    case GWLP_USERDATA:
-      return window->userData;
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->procedure);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
+    case GWLP_ID: return window->id;
+    case GWL_STYLE: return static_cast<LONG>(window->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(window->exStyle);
+    case GWLP_USERDATA: return window->userData;
     default:
       if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= window->extraBytes.size()) return WindowExtraGet(*window, index);
       SetLastError(ERROR_INVALID_INDEX);
@@ -203,8 +186,8 @@ KELO_IMPORT ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
 
 KELO_IMPORT BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) { return ClassUnregister(ClassNameFromArgument(lpClassName)); }
 
-KELO_IMPORT HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                                        HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+KELO_IMPORT HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                                        int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
   WindowCreateArgs args;
   args.exStyle = dwExStyle;
   args.className = ClassNameFromArgument(lpClassName);
@@ -218,8 +201,8 @@ KELO_IMPORT HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LP
   return WindowCreate(args);
 }
 
-KELO_IMPORT HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                                        HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+KELO_IMPORT HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                                        int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
   WindowCreateArgs args;
   args.exStyle = dwExStyle;
   args.className = ClassNameFromArgument(lpClassName);
@@ -241,8 +224,12 @@ KELO_IMPORT BOOL WINAPI IsWindow(HWND hWnd) {
   return window && !window->destroying;
 }
 
-KELO_IMPORT LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return DefaultProcedure(hWnd, Msg, wParam, lParam, true); }
-KELO_IMPORT LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return DefaultProcedure(hWnd, Msg, wParam, lParam, false); }
+KELO_IMPORT LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return DefaultProcedure(hWnd, Msg, wParam, lParam, true);
+}
+KELO_IMPORT LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return DefaultProcedure(hWnd, Msg, wParam, lParam, false);
+}
 
 KELO_IMPORT LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;

@@ -32,7 +32,8 @@ extern "C" {
 
 KELO_IMPORT BOOL KeloPlatformRunOnWindowThread(HWND window, KeloWindowTask task, void* context, DWORD timeoutMs) {
   if (!task) return FALSE;
-  return WindowRunOnThread(window, [&] { task(context); }, std::chrono::milliseconds(timeoutMs));
+  return WindowRunOnThread(
+      window, [&] { task(context); }, std::chrono::milliseconds(timeoutMs));
 }
 
 KELO_IMPORT BOOL KeloPlatformWaitForWindowIdle(HWND window, DWORD timeoutMs) {
@@ -61,7 +62,8 @@ KELO_IMPORT BOOL KeloPlatformWindowPicture(HWND window, const char* hostPngPath,
   }
   bool written = false;
   const std::string path = hostPngPath;
-  const bool ran = WindowRunOnThread(window, [&] { written = paint::PictureWritePng(WindowSnapshot(window), path); }, std::chrono::milliseconds(timeoutMs));
+  const bool ran = WindowRunOnThread(
+      window, [&] { written = paint::PictureWritePng(WindowSnapshot(window), path); }, std::chrono::milliseconds(timeoutMs));
   return ran && written;
 }
 
@@ -114,6 +116,8 @@ KELO_IMPORT BOOL KeloPlatformClickUpDownArrow(HWND updown, BOOL up) { return Sen
 KELO_IMPORT BOOL KeloPlatformClickListViewItem(HWND listview, int item, int kind) {
   return SendInput(listview, kInputListViewClick, static_cast<WPARAM>(static_cast<INT_PTR>(item)), kind);
 }
-KELO_IMPORT BOOL KeloPlatformClickTab(HWND tabControl, int tab) { return SendInput(tabControl, kInputTabClick, static_cast<WPARAM>(tab), 0); }
+KELO_IMPORT BOOL KeloPlatformClickTab(HWND tabControl, int tab) {
+  return SendInput(tabControl, kInputTabClick, static_cast<WPARAM>(tab), 0);
+}
 
 }  // extern "C"

@@ -63,12 +63,13 @@ HWND WindowCreate(const WindowCreateArgs& args) {
   HWND hwnd = WindowInsert(window);
 
   const std::u16string className = args.className;
-  CREATESTRUCTW create{args.createParam, args.instance, args.menuOrId, args.parent, height, width, y, x,
-                       static_cast<LONG>(args.style), args.text.c_str(), className.c_str(), args.exStyle};
+  CREATESTRUCTW create{args.createParam,  args.instance,     args.menuOrId, args.parent, height, width, y, x, static_cast<LONG>(args.style),
+                       args.text.c_str(), className.c_str(), args.exStyle};
   std::string ansiText = TextToAnsi(args.text);
   std::string ansiClass = TextToAnsi(className);
-  CREATESTRUCTA createAnsi{args.createParam, args.instance, args.menuOrId, args.parent, height, width, y, x,
-                           static_cast<LONG>(args.style), ansiText.c_str(), ansiClass.c_str(), args.exStyle};
+  CREATESTRUCTA createAnsi{
+      args.createParam, args.instance,     args.menuOrId, args.parent, height, width, y, x, static_cast<LONG>(args.style),
+      ansiText.c_str(), ansiClass.c_str(), args.exStyle};
   const LPARAM createParam = args.callerUnicode ? reinterpret_cast<LPARAM>(&create) : reinterpret_cast<LPARAM>(&createAnsi);
   if (!WindowCall(hwnd, WM_NCCREATE, 0, createParam, args.callerUnicode) ||
       WindowCall(hwnd, WM_CREATE, 0, createParam, args.callerUnicode) == -1) {

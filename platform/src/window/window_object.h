@@ -31,8 +31,8 @@ class Window : public KernelObject {
   bool unicode = true;  // whether the procedure takes UTF-16 texts
   DWORD style = 0;
   DWORD exStyle = 0;
-  HWND parent = nullptr;  // child windows only
-  HWND owner = nullptr;   // top-level windows only
+  HWND parent = nullptr;       // child windows only
+  HWND owner = nullptr;        // top-level windows only
   std::vector<HWND> children;  // in creation order, which is the tab and drawing order
   LONG_PTR id = 0;
   HINSTANCE instance = nullptr;
@@ -46,7 +46,7 @@ class Window : public KernelObject {
   bool destroying = false;
   bool needsPaint = false;
   HBITMAP drawing = nullptr;  // what GetDC's contexts drew, from the first GetDC on
-  WORD templateId = 0;  // the dialog resource a dialog was made from; 0 for an indirect template
+  WORD templateId = 0;        // the dialog resource a dialog was made from; 0 for an indirect template
   std::unique_ptr<ControlState> control;
 };
 

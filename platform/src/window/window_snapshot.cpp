@@ -55,12 +55,9 @@ bool BitmapPixels(HBITMAP bitmap, paint::StaticBitmap& out) {
 
 paint::TextAlign AlignOf(DWORD style) {
   switch (style & SS_TYPEMASK) {
-    case SS_CENTER:
-      return paint::TextAlign::kCenter;
-    case SS_RIGHT:
-      return paint::TextAlign::kRight;
-    default:
-      return paint::TextAlign::kLeft;
+    case SS_CENTER: return paint::TextAlign::kCenter;
+    case SS_RIGHT: return paint::TextAlign::kRight;
+    default: return paint::TextAlign::kLeft;
   }
 }
 
@@ -71,19 +68,14 @@ std::optional<paint::ElementKind> ButtonElement(HWND hwnd, DWORD style, const pa
   state.checked = (buttonState & BST_CHECKED) != 0;
   state.pressed = (buttonState & BST_PUSHED) != 0;
   switch (style & BS_TYPEMASK) {
-    case BS_GROUPBOX:
-      return paint::GroupBox{rect, text, state};
+    case BS_GROUPBOX: return paint::GroupBox{rect, text, state};
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
-    case BS_AUTO3STATE:
-      return paint::CheckBox{rect, text, state};
+    case BS_AUTO3STATE: return paint::CheckBox{rect, text, state};
     case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON:
-      return paint::RadioButton{rect, text, state};
-    default:
-      state.defaultButton = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-      return paint::PushButton{rect, text, state};
+    case BS_AUTORADIOBUTTON: return paint::RadioButton{rect, text, state};
+    default: state.defaultButton = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON; return paint::PushButton{rect, text, state};
   }
 }
 
@@ -100,9 +92,9 @@ std::optional<paint::ElementKind> StaticElement(HWND hwnd, DWORD style, const pa
     // The system's own icons, as message boxes show them; other icons are not drawn.
     const auto icon = reinterpret_cast<HICON>(SendMessageW(hwnd, STM_GETICON, 0, 0));
     const std::pair<LPCWSTR, paint::IconKind> stock[] = {{MAKEINTRESOURCEW(32513), paint::IconKind::kError},
-                                                        {MAKEINTRESOURCEW(32515), paint::IconKind::kWarning},
-                                                        {MAKEINTRESOURCEW(32516), paint::IconKind::kInformation},
-                                                        {MAKEINTRESOURCEW(32514), paint::IconKind::kQuestion}};
+                                                         {MAKEINTRESOURCEW(32515), paint::IconKind::kWarning},
+                                                         {MAKEINTRESOURCEW(32516), paint::IconKind::kInformation},
+                                                         {MAKEINTRESOURCEW(32514), paint::IconKind::kQuestion}};
     for (const auto& [name, iconKind] : stock) {
       if (icon && icon == LoadIconW(nullptr, name)) return paint::Icon{rect, iconKind};
     }
@@ -126,9 +118,9 @@ std::optional<paint::ElementKind> ListViewElement(HWND hwnd, const paint::Rect& 
   const ListViewView view = ListViewRead(hwnd);
   paint::ListView list{rect, {}, {}, -1, StateOf(hwnd)};
   for (const auto& column : view.columns) {
-    const auto align = column.format & LVCFMT_CENTER ? paint::TextAlign::kCenter
+    const auto align = column.format & LVCFMT_CENTER  ? paint::TextAlign::kCenter
                        : column.format & LVCFMT_RIGHT ? paint::TextAlign::kRight
-                                                       : paint::TextAlign::kLeft;
+                                                      : paint::TextAlign::kLeft;
     list.columns.push_back({Utf8(column.text), column.width, align});
   }
   for (size_t row = 0; row < view.rows.size(); ++row) {
@@ -141,8 +133,12 @@ std::optional<paint::ElementKind> ListViewElement(HWND hwnd, const paint::Rect& 
 }
 
 std::optional<paint::ElementKind> TrackbarElement(HWND hwnd, DWORD style, const paint::Rect& rect) {
-  paint::Trackbar bar{rect, static_cast<int>(SendMessageW(hwnd, TBM_GETRANGEMIN, 0, 0)), static_cast<int>(SendMessageW(hwnd, TBM_GETRANGEMAX, 0, 0)),
-                      static_cast<int>(SendMessageW(hwnd, TBM_GETPOS, 0, 0)), {}, StateOf(hwnd)};
+  paint::Trackbar bar{rect,
+                      static_cast<int>(SendMessageW(hwnd, TBM_GETRANGEMIN, 0, 0)),
+                      static_cast<int>(SendMessageW(hwnd, TBM_GETRANGEMAX, 0, 0)),
+                      static_cast<int>(SendMessageW(hwnd, TBM_GETPOS, 0, 0)),
+                      {},
+                      StateOf(hwnd)};
   if (!(style & TBS_NOTICKS)) {
     bar.ticks.push_back(bar.minimum);
     for (WPARAM i = 0;; ++i) {

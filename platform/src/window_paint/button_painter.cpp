@@ -15,13 +15,7 @@ constexpr int kTextGap = 4;
 
 // The tick of a checked box, seven pixels square, row by row.
 constexpr const char* kCheckMark[] = {
-    "......#",
-    ".....##",
-    "#...###",
-    "##.###.",
-    "#####..",
-    ".###...",
-    "..#....",
+    "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
 };
 
 void LabelBeside(cairo_t* cr, const Rect& rect, const std::string& text, const State& state) {

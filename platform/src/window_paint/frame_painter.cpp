@@ -126,7 +126,8 @@ void Draw(cairo_t* cr, const TabRow& tabs) {
     if (active) activeTab = tab;
     x += width;
   }
-  if (activeTab.width > 0 && tabs.state.focused) FocusRect(cr, {activeTab.x + 3, activeTab.y + 3, activeTab.width - 6, activeTab.height - 5});
+  if (activeTab.width > 0 && tabs.state.focused)
+    FocusRect(cr, {activeTab.x + 3, activeTab.y + 3, activeTab.width - 6, activeTab.height - 5});
 }
 
 void Draw(cairo_t* cr, const Separator& separator) {

@@ -61,7 +61,8 @@ Picture MessageBoxPicture(const MessageBoxContent& content) {
   picture.frame.title = content.title;
   const Rect client = FrameClientRect(picture.frame.rect);
   if (content.icon) picture.elements.push_back({Icon{{client.x + kMargin, client.y + kMargin, kIconSize, kIconSize}, *content.icon}, {}});
-  picture.elements.push_back({StaticText{{client.x + textLeft, client.y + textTop, textWidth + 1, textHeight}, content.text, TextAlign::kLeft, {}}, {}});
+  picture.elements.push_back(
+      {StaticText{{client.x + textLeft, client.y + textTop, textWidth + 1, textHeight}, content.text, TextAlign::kLeft, {}}, {}});
   int x = client.x + (clientWidth - buttonsWidth) / 2;
   for (size_t i = 0; i < content.buttons.size(); ++i) {
     State state;

@@ -25,9 +25,9 @@ struct Rect {
 // The state a person would see. Not every element uses every field.
 struct State {
   bool enabled = true;
-  bool focused = false;   // dotted focus rectangle (buttons), highlighted selection (combo box)
-  bool pressed = false;   // push button held down: sunken
-  bool checked = false;   // check box, radio button
+  bool focused = false;  // dotted focus rectangle (buttons), highlighted selection (combo box)
+  bool pressed = false;  // push button held down: sunken
+  bool checked = false;  // check box, radio button
   bool defaultButton = false;
 };
 
@@ -180,8 +180,8 @@ struct Separator {
 
 struct Element;
 
-using ElementKind = std::variant<PushButton, CheckBox, RadioButton, GroupBox, StaticText, StaticBitmap, Edit, ComboBox, ListBox,
-                                 ListView, Trackbar, UpDown, TabRow, Icon, Separator>;
+using ElementKind = std::variant<PushButton, CheckBox, RadioButton, GroupBox, StaticText, StaticBitmap, Edit, ComboBox, ListBox, ListView,
+                                 Trackbar, UpDown, TabRow, Icon, Separator>;
 
 struct Element {
   ElementKind kind;

@@ -8,10 +8,10 @@
 namespace kelo::platform::paint {
 namespace {
 
-constexpr int kThumbHalf = 5;     // the thumb is 11 pixels wide
-constexpr int kThumbTop = 2;      // from the top of the control
-constexpr int kThumbBody = 12;    // the square part
-constexpr int kThumbPoint = 5;    // the point below it
+constexpr int kThumbHalf = 5;   // the thumb is 11 pixels wide
+constexpr int kThumbTop = 2;    // from the top of the control
+constexpr int kThumbBody = 12;  // the square part
+constexpr int kThumbPoint = 5;  // the point below it
 constexpr int kTickLength = 3;
 
 void Thumb(cairo_t* cr, int cx, int top) {
@@ -38,7 +38,8 @@ int TrackbarX(const Trackbar& trackbar, int position) {
   const int right = trackbar.rect.x + trackbar.rect.width - 1 - kTrackbarInset;
   if (trackbar.maximum <= trackbar.minimum) return left;
   const int clamped = std::clamp(position, trackbar.minimum, trackbar.maximum);
-  return left + static_cast<int>(static_cast<long long>(clamped - trackbar.minimum) * (right - left) / (trackbar.maximum - trackbar.minimum));
+  return left +
+         static_cast<int>(static_cast<long long>(clamped - trackbar.minimum) * (right - left) / (trackbar.maximum - trackbar.minimum));
 }
 
 void Draw(cairo_t* cr, const Trackbar& trackbar) {

@@ -71,7 +71,8 @@ bool PictureImageWritePng(const PictureImage& image, const std::string& hostPath
   const int stride = cairo_image_surface_get_stride(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   for (int y = 0; y < image.height; ++y) {
-    std::memcpy(data + static_cast<ptrdiff_t>(y) * stride, &image.pixels[static_cast<size_t>(y) * image.width], static_cast<size_t>(image.width) * 4);
+    std::memcpy(data + static_cast<ptrdiff_t>(y) * stride, &image.pixels[static_cast<size_t>(y) * image.width],
+                static_cast<size_t>(image.width) * 4);
   }
   cairo_surface_mark_dirty(surface);
   const bool written = cairo_surface_write_to_png(surface, hostPath.c_str()) == CAIRO_STATUS_SUCCESS;
@@ -84,7 +85,8 @@ std::optional<PictureImage> PictureImageReadPng(const std::string& hostPath) {
   std::optional<PictureImage> image;
   if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
     // Whatever the file's own format, the pixels are taken as opaque RGB.
-    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(png), cairo_image_surface_get_height(png));
+    cairo_surface_t* rgb =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(png), cairo_image_surface_get_height(png));
     cairo_t* cr = cairo_create(rgb);
     cairo_set_source_surface(cr, png, 0, 0);
     cairo_paint(cr);

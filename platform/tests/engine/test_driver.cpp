@@ -236,14 +236,22 @@ __attribute__((visibility("default"))) VOID APIENTRY DrvDisableDriver(VOID) { Lo
 __attribute__((visibility("default"))) BOOL APIENTRY DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
   Log("enabledriver %X", static_cast<unsigned>(iEngineVersion));
   static DRVFN table[] = {
-      {INDEX_DrvDisableDriver, Entry(DrvDisableDriver)},   {INDEX_DrvEnablePDEV, Entry(DrvEnablePDEV)},
-      {INDEX_DrvCompletePDEV, Entry(DrvCompletePDEV)},     {INDEX_DrvDisablePDEV, Entry(DrvDisablePDEV)},
-      {INDEX_DrvEnableSurface, Entry(DrvEnableSurface)},   {INDEX_DrvDisableSurface, Entry(DrvDisableSurface)},
-      {INDEX_DrvStartDoc, Entry(DrvStartDoc)},             {INDEX_DrvEndDoc, Entry(DrvEndDoc)},
-      {INDEX_DrvStartPage, Entry(DrvStartPage)},           {INDEX_DrvSendPage, Entry(DrvSendPage)},
-      {INDEX_DrvEscape, Entry(DrvEscape)},                 {INDEX_DrvBitBlt, Entry(DrvBitBlt)},
-      {INDEX_DrvCopyBits, Entry(DrvCopyBits)},             {INDEX_DrvStretchBlt, Entry(DrvStretchBlt)},
-      {INDEX_DrvTextOut, Entry(DrvTextOut)},               {INDEX_DrvLineTo, Entry(DrvLineTo)},
+      {INDEX_DrvDisableDriver, Entry(DrvDisableDriver)},
+      {INDEX_DrvEnablePDEV, Entry(DrvEnablePDEV)},
+      {INDEX_DrvCompletePDEV, Entry(DrvCompletePDEV)},
+      {INDEX_DrvDisablePDEV, Entry(DrvDisablePDEV)},
+      {INDEX_DrvEnableSurface, Entry(DrvEnableSurface)},
+      {INDEX_DrvDisableSurface, Entry(DrvDisableSurface)},
+      {INDEX_DrvStartDoc, Entry(DrvStartDoc)},
+      {INDEX_DrvEndDoc, Entry(DrvEndDoc)},
+      {INDEX_DrvStartPage, Entry(DrvStartPage)},
+      {INDEX_DrvSendPage, Entry(DrvSendPage)},
+      {INDEX_DrvEscape, Entry(DrvEscape)},
+      {INDEX_DrvBitBlt, Entry(DrvBitBlt)},
+      {INDEX_DrvCopyBits, Entry(DrvCopyBits)},
+      {INDEX_DrvStretchBlt, Entry(DrvStretchBlt)},
+      {INDEX_DrvTextOut, Entry(DrvTextOut)},
+      {INDEX_DrvLineTo, Entry(DrvLineTo)},
   };
   if (cj < sizeof(DRVENABLEDATA)) return FALSE;
   pded->iDriverVersion = DDI_DRIVER_VERSION_NT4;

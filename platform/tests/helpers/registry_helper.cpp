@@ -45,8 +45,8 @@ int WriteMany(const char* key, const char* prefix, int count) {
   for (int i = 0; i < count; ++i) {
     const std::string name = prefix + std::to_string(i);
     HKEY opened;
-    LSTATUS status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(key) + "\\" + name).c_str(), 0, nullptr, 0, KEY_WRITE,
-                                     nullptr, &opened, nullptr);
+    LSTATUS status =
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(key) + "\\" + name).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr);
     if (status != ERROR_SUCCESS) return Fail("RegCreateKeyExA", status);
     RegCloseKey(opened);
     status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_SET_VALUE, &opened);

@@ -69,7 +69,8 @@ TEST(ResourceReaderTest, EveryTruncationIsRefusedOrEndsOnAWholeResource) {
     const Exact cut(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(length)));
     const auto parsed = ResParse(cut.Span());
     // A cut inside the padding after a resource leaves that resource whole.
-    const bool atEnd = length == 32 || std::any_of(ends.begin(), ends.end(), [&](size_t end) { return end <= length && length <= ((end + 3) & ~size_t{3}); });
+    const bool atEnd = length == 32 || std::any_of(ends.begin(), ends.end(),
+                                                   [&](size_t end) { return end <= length && length <= ((end + 3) & ~size_t{3}); });
     if (!atEnd) {
       EXPECT_FALSE(parsed) << "cut at " << length;
     }

@@ -49,11 +49,11 @@ TEST_F(ResourcesTest, DataFileModuleServesEveryKindOfResource) {
     DWORD size;  // 0: only present
   } cases[] = {
       {5, IDD_PROBE, 0},
-      {2, IDB_PIXELS24, 40 + 2 * 12},          // header, two rows of 3 pixels padded to 12 bytes
-      {2, IDB_PALETTE8, 40 + 2 * 4 + 2 * 4},   // header, two colours, two rows padded to 4 bytes
-      {14, IDI_PROBE, 6 + 2 * 14},             // group header, two image entries
-      {3, 1, 40 + 16 * 16 * 4 + 16 * 4},       // 16x16: colours at 32 bits, mask rows of 4 bytes
-      {3, 2, 40 + 32 * 32 * 3 + 32 * 4},       // 32x32: colours at 24 bits, mask rows of 4 bytes
+      {2, IDB_PIXELS24, 40 + 2 * 12},         // header, two rows of 3 pixels padded to 12 bytes
+      {2, IDB_PALETTE8, 40 + 2 * 4 + 2 * 4},  // header, two colours, two rows padded to 4 bytes
+      {14, IDI_PROBE, 6 + 2 * 14},            // group header, two image entries
+      {3, 1, 40 + 16 * 16 * 4 + 16 * 4},      // 16x16: colours at 32 bits, mask rows of 4 bytes
+      {3, 2, 40 + 32 * 32 * 3 + 32 * 4},      // 32x32: colours at 24 bits, mask rows of 4 bytes
       {6, (IDS_FIRST >> 4) + 1, 0},
       {6, (IDS_OTHER_BLOCK >> 4) + 1, 0},
       {16, 1, 0},
@@ -100,7 +100,8 @@ TEST_F(ResourcesTest, MissingResourcesTellWhatIsMissing) {
     EXPECT_EQ(GetLastError(), c.error) << c.type << "/" << c.name;
   }
   // A language the module lacks falls back to its language-neutral resource.
-  EXPECT_NE(FindResourceExW(data_, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(IDD_PROBE), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), nullptr);
+  EXPECT_NE(FindResourceExW(data_, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(IDD_PROBE), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)),
+            nullptr);
   // Names given as "#number" are the number.
   EXPECT_NE(FindResourceA(data_, "#100", "#5"), nullptr);
   // A made-up resource handle is refused, not followed.
@@ -117,12 +118,12 @@ TEST_F(ResourcesTest, StringTableLookups) {
     std::u16string text;
   } cases[] = {
       {IDS_FIRST, 64, 12, u"First string"},
-      {IDS_LONG, 8, 7, u"A strin"},            // cut to the buffer, terminated
+      {IDS_LONG, 8, 7, u"A strin"},  // cut to the buffer, terminated
       {IDS_LONG, 1, 0, u""},
       {IDS_WIDE, 64, 5, u"Gr\u00fc\u00dfe"},
       {IDS_OTHER_BLOCK, 64, 16, u"In another block"},
-      {IDS_FIRST + 2, 64, 0, u""},             // a gap inside a block
-      {500, 64, 0, u""},                       // no such block
+      {IDS_FIRST + 2, 64, 0, u""},  // a gap inside a block
+      {500, 64, 0, u""},            // no such block
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -145,7 +146,9 @@ TEST_F(ResourcesTest, LoadStringWithoutBufferGivesThePointer) {
 TEST_F(ResourcesTest, LoadStringNarrowKeepsWholeCharacters) {
   char buffer[16];
   EXPECT_EQ(LoadStringA(data_, IDS_WIDE, buffer, sizeof buffer), 7);
-  EXPECT_STREQ(buffer, "Gr\xc3\xbc\xc3\x9f" "e");
+  EXPECT_STREQ(buffer,
+               "Gr\xc3\xbc\xc3\x9f"
+               "e");
   // Four bytes hold "Gr" and half of the next character: the half is left out.
   EXPECT_EQ(LoadStringA(data_, IDS_WIDE, buffer, 4), 2);
   EXPECT_STREQ(buffer, "Gr");

@@ -36,8 +36,8 @@ class HelperProcess {
   explicit HelperProcess(const std::vector<std::string>& arguments, int capture = -1) {
     static int helpers = 0;
     if (capture >= 0) outputPath_ = std::string(std::getenv("KELO_ROOT")) + "/helper-" + std::to_string(++helpers) + ".out";
-    pid_ = KeloSpawn(KELO_SPOOL_HELPER, arguments, capture == STDOUT_FILENO ? outputPath_ : "",
-                     capture == STDERR_FILENO ? outputPath_ : "");
+    pid_ =
+        KeloSpawn(KELO_SPOOL_HELPER, arguments, capture == STDOUT_FILENO ? outputPath_ : "", capture == STDERR_FILENO ? outputPath_ : "");
   }
   ~HelperProcess() {
     if (pid_ > 0) KeloStop(pid_, SIGKILL);
@@ -95,7 +95,6 @@ class SpoolTest : public MachineTest {
     driver.monitorName = kTestMonitor;
     ASSERT_TRUE(TestDriverInstall(driver)) << GetLastError();
   }
-
 
   // Adds a printer of the test driver; returns its handle with full access, or null.
   static HANDLE PrinterAdd(std::u16string name, std::u16string port = u"USB001", DWORD attributes = 0,

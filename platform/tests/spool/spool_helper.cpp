@@ -38,7 +38,7 @@ int RunService() {
   sigaddset(&stops, SIGTERM);
   sigaddset(&stops, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);  // before any thread starts, so sigwait alone takes them
-  KeloSpoolerServiceSetRetries(0, 3);  // a restarted job goes on at once
+  KeloSpoolerServiceSetRetries(0, 3);           // a restarted job goes on at once
   if (!KeloSpoolerServiceStart()) {
     std::fprintf(stderr, "spool_helper: the service did not start (%u)\n", static_cast<unsigned>(GetLastError()));
     return 3;

@@ -243,9 +243,10 @@ extern "C" __attribute__((visibility("default"))) LPMONITOR2 WINAPI InitializePr
   DWORD type = 0;
   const BOOL registryWorks =
       pMonitorInit->pMonitorReg->fpSetValue(pMonitorInit->hckRegistryRoot, W("TestValue"), REG_DWORD,
-                                            reinterpret_cast<const BYTE*>(&written), sizeof written, pMonitorInit->hSpooler) == ERROR_SUCCESS &&
-      pMonitorInit->pMonitorReg->fpQueryValue(pMonitorInit->hckRegistryRoot, W("TestValue"), &type, reinterpret_cast<BYTE*>(&read),
-                                              &size, pMonitorInit->hSpooler) == ERROR_SUCCESS &&
+                                            reinterpret_cast<const BYTE*>(&written), sizeof written,
+                                            pMonitorInit->hSpooler) == ERROR_SUCCESS &&
+      pMonitorInit->pMonitorReg->fpQueryValue(pMonitorInit->hckRegistryRoot, W("TestValue"), &type, reinterpret_cast<BYTE*>(&read), &size,
+                                              pMonitorInit->hSpooler) == ERROR_SUCCESS &&
       type == REG_DWORD && read == written;
   std::snprintf(line, sizeof line, "init %u %d reg %s", static_cast<unsigned>(pMonitorInit->cbSize), pMonitorInit->bLocal,
                 registryWorks ? "OK" : "FAIL");

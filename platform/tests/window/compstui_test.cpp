@@ -70,11 +70,8 @@ LONG CALLBACK SheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
       event += " page " + std::to_string(page) + " " + std::to_string(result->Result);
       break;
     }
-    case PROPSHEETUI_REASON_DESTROY:
-      event += " " + std::to_string(lParam);
-      break;
-    default:
-      break;
+    case PROPSHEETUI_REASON_DESTROY: event += " " + std::to_string(lParam); break;
+    default: break;
   }
   service->log.Add(event);
   return 1;
@@ -115,8 +112,7 @@ TEST_F(CompstuiTest, OkReportsEveryAppliedPageThenDestroysWithOk) {
   user_.Press(sheet_, SheetButton::kOk);
   EXPECT_EQ(ui_->Wait(), CPSUI_OK);
   EXPECT_EQ(result_, static_cast<DWORD>(CPSUI_OK));
-  EXPECT_EQ(service_.log.Take(),
-            (Events{"reason 0 77 77", "reason 1", "reason 3 page 1 1", "reason 3 page 2 1", "reason 2 1"}));
+  EXPECT_EQ(service_.log.Take(), (Events{"reason 0 77 77", "reason 1", "reason 3 page 1 1", "reason 3 page 2 1", "reason 2 1"}));
 }
 
 TEST_F(CompstuiTest, CancelReportsNoResultAndDestroysWithCancel) {

@@ -27,7 +27,8 @@ INT_PTR CALLBACK ControlsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       CheckRadioButton(dialog, IDC_MM, IDC_POINTS, IDC_MM);
       CheckDlgButton(dialog, IDC_LANDSCAPE, BST_CHECKED);
-      for (const char16_t* size : {u"Small", u"Medium", u"Large"}) SendDlgItemMessageW(dialog, IDC_SIZES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
+      for (const char16_t* size : {u"Small", u"Medium", u"Large"})
+        SendDlgItemMessageW(dialog, IDC_SIZES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
       SendDlgItemMessageW(dialog, IDC_SIZES, CB_SETCURSEL, 0, 0);
       HWND forms = GetDlgItem(dialog, IDC_FORMS);
       const char16_t* headers[] = {u"Name", u"Width", u"Length"};
@@ -69,7 +70,8 @@ INT_PTR CALLBACK ControlsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       if (header->code == LVN_GETDISPINFOW) {
         auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
         const std::string text = "cell " + std::to_string(info->item.iItem) + "," + std::to_string(info->item.iSubItem);
-        for (size_t i = 0; i <= text.size() && static_cast<int>(i) < info->item.cchTextMax; ++i) info->item.pszText[i] = i < text.size() ? text[i] : 0;
+        for (size_t i = 0; i <= text.size() && static_cast<int>(i) < info->item.cchTextMax; ++i)
+          info->item.pszText[i] = i < text.size() ? text[i] : 0;
         return TRUE;
       }
       context->log.Add(DescribeNotify(*header));
@@ -80,14 +82,9 @@ INT_PTR CALLBACK ControlsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       }
       return TRUE;
     }
-    case WM_HSCROLL:
-      context->log.Add(DescribeScroll("hscroll", wParam));
-      return TRUE;
-    case WM_VSCROLL:
-      context->log.Add(DescribeScroll("vscroll", wParam));
-      return TRUE;
-    default:
-      return FALSE;
+    case WM_HSCROLL: context->log.Add(DescribeScroll("hscroll", wParam)); return TRUE;
+    case WM_VSCROLL: context->log.Add(DescribeScroll("vscroll", wParam)); return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -111,7 +108,8 @@ class ControlsDialogTest : public ::testing::Test {
   HWND Item(int id) const { return GetDlgItem(dialog_, id); }
   HWND Focus() const {
     HWND focus = nullptr;
-    KeloPlatformRunOnWindowThread(dialog_, [](void* out) { *static_cast<HWND*>(out) = GetFocus(); }, &focus, 5000);
+    KeloPlatformRunOnWindowThread(
+        dialog_, [](void* out) { *static_cast<HWND*>(out) = GetFocus(); }, &focus, 5000);
     return focus;
   }
 
@@ -153,7 +151,8 @@ TEST_F(ControlsDialogTest, CheckBoxTogglesAndDisabledButtonIgnoresClicks) {
   user_.Click(Item(IDC_MIRROR));
   EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_MIRROR), BST_UNCHECKED);
   EXPECT_EQ(context_.log.Take(), (Events{"command 1009 0", "command 1009 0"}));
-  KeloPlatformRunOnWindowThread(dialog_, [](void* button) { EnableWindow(static_cast<HWND>(button), FALSE); }, Item(IDC_PUSH), 5000);
+  KeloPlatformRunOnWindowThread(
+      dialog_, [](void* button) { EnableWindow(static_cast<HWND>(button), FALSE); }, Item(IDC_PUSH), 5000);
   user_.Click(Item(IDC_PUSH));
   EXPECT_TRUE(context_.log.Take().empty());
 }
@@ -162,7 +161,8 @@ TEST_F(ControlsDialogTest, NumberEditRefusesLettersAndReportsEachChange) {
   user_.Type(Item(IDC_NUMBER), u"4a2");
   EXPECT_EQ(user_.Text(Item(IDC_NUMBER)), u"42");
   // EN_SETFOCUS (0x100) as it gains the focus, then EN_UPDATE (0x400) and EN_CHANGE (0x300) per accepted digit.
-  EXPECT_EQ(context_.log.Take(), (Events{"command 1010 256", "command 1010 1024", "command 1010 768", "command 1010 1024", "command 1010 768"}));
+  EXPECT_EQ(context_.log.Take(),
+            (Events{"command 1010 256", "command 1010 1024", "command 1010 768", "command 1010 1024", "command 1010 768"}));
   BOOL translated = FALSE;
   EXPECT_EQ(GetDlgItemInt(dialog_, IDC_NUMBER, &translated, FALSE), 42u);
   EXPECT_TRUE(translated);
@@ -214,7 +214,8 @@ TEST_F(ControlsDialogTest, ListViewClickSelectsOneRowAndAsksTheParentForCallback
   EXPECT_EQ(context_.log.Take(), (Events{"notify 1013 -7", "notify 1013 -100", "notify 1013 -101", "notify 1013 -2"}));
   EXPECT_EQ(ListView_GetNextItem(forms, -1, LVNI_SELECTED), 1);
   user_.ClickListViewItem(forms, 0);
-  EXPECT_EQ(context_.log.Take(), (Events{"notify 1013 -100", "notify 1013 -101", "notify 1013 -100", "notify 1013 -101", "notify 1013 -2"}));
+  EXPECT_EQ(context_.log.Take(),
+            (Events{"notify 1013 -100", "notify 1013 -101", "notify 1013 -100", "notify 1013 -101", "notify 1013 -2"}));
   EXPECT_EQ(ListView_GetNextItem(forms, -1, LVNI_SELECTED), 0);
   EXPECT_EQ(ListView_GetNextItem(forms, 0, LVNI_SELECTED), -1);
   char16_t text[32] = {};

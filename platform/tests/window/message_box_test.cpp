@@ -27,8 +27,12 @@ TEST_F(MessageBoxTest, WithoutAScriptABoxAnswersItsDefaultButton) {
     UINT type;
     int answer;
   };
-  const Case cases[] = {{MB_OK, IDOK},           {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}, {MB_YESNO, IDYES},
-                        {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_RETRYCANCEL, IDRETRY}};
+  const Case cases[] = {{MB_OK, IDOK},
+                        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+                        {MB_YESNO, IDYES},
+                        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+                        {MB_RETRYCANCEL, IDRETRY}};
   for (const auto& c : cases) EXPECT_EQ(MessageBoxA(nullptr, "text", "RZ-T300", c.type), c.answer) << c.type;
   EXPECT_EQ(KeloPlatformMessageBoxCount(), std::size(cases));
 }

@@ -68,8 +68,7 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
       }
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -244,7 +243,9 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
   unsigned char header[24] = {};
   file.read(reinterpret_cast<char*>(header), sizeof header);
   if (!file || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
-  auto big = [&](int at) { return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) | (uint32_t{header[at + 2]} << 8) | header[at + 3]; };
+  auto big = [&](int at) {
+    return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) | (uint32_t{header[at + 2]} << 8) | header[at + 3];
+  };
   return {big(16), big(20)};
 }
 
@@ -256,7 +257,8 @@ TEST_F(PropertySheetTest, PictureOfTheSheetHasTheWindowsSize) {
   ASSERT_TRUE(user_.TakePicture(sheet_, path));
   RECT rect;
   GetWindowRect(sheet_, &rect);
-  EXPECT_EQ(PngSize(path), (std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(rect.right - rect.left), static_cast<uint32_t>(rect.bottom - rect.top))));
+  EXPECT_EQ(PngSize(path),
+            (std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(rect.right - rect.left), static_cast<uint32_t>(rect.bottom - rect.top))));
   std::remove(path.c_str());
 }
 

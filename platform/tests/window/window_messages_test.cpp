@@ -25,26 +25,15 @@ std::string Name(HWND hwnd) {
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DESTROY:
-      events->Add("destroy " + Name(hwnd));
-      return 0;
-    case WM_NCDESTROY:
-      events->Add("ncdestroy " + Name(hwnd));
-      return 0;
-    case WM_SETFOCUS:
-      events->Add("setfocus " + Name(hwnd) + " from " + (wParam ? Name(reinterpret_cast<HWND>(wParam)) : "none"));
-      return 0;
-    case WM_KILLFOCUS:
-      events->Add("killfocus " + Name(hwnd) + " to " + (wParam ? Name(reinterpret_cast<HWND>(wParam)) : "none"));
-      return 0;
-    case WM_TIMER:
-      events->Add("timer " + std::to_string(wParam));
-      return 0;
+    case WM_DESTROY: events->Add("destroy " + Name(hwnd)); return 0;
+    case WM_NCDESTROY: events->Add("ncdestroy " + Name(hwnd)); return 0;
+    case WM_SETFOCUS: events->Add("setfocus " + Name(hwnd) + " from " + (wParam ? Name(reinterpret_cast<HWND>(wParam)) : "none")); return 0;
+    case WM_KILLFOCUS: events->Add("killfocus " + Name(hwnd) + " to " + (wParam ? Name(reinterpret_cast<HWND>(wParam)) : "none")); return 0;
+    case WM_TIMER: events->Add("timer " + std::to_string(wParam)); return 0;
     case WM_APP:
       events->Add("app " + std::to_string(wParam) + " on " + std::to_string(GetCurrentThreadId() == static_cast<DWORD>(lParam) ? 1 : 0));
       return static_cast<LRESULT>(wParam) * 2;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

@@ -17,14 +17,25 @@ INT_PTR CALLBACK ControlsSample(HWND dialog, UINT message, WPARAM wParam, LPARAM
   if (message == WM_INITDIALOG) {
     CheckRadioButton(dialog, IDC_MM, IDC_POINTS, IDC_MM);
     CheckDlgButton(dialog, IDC_PORTRAIT, BST_CHECKED);
-    for (const char16_t* size : {u"Continuous", u"Gap", u"Black Mark"}) SendDlgItemMessageW(dialog, IDC_SIZES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
+    for (const char16_t* size : {u"Continuous", u"Gap", u"Black Mark"})
+      SendDlgItemMessageW(dialog, IDC_SIZES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
     SendDlgItemMessageW(dialog, IDC_SIZES, CB_SETCURSEL, 1, 0);
     SendDlgItemMessageW(dialog, IDC_LINES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Uninstall RZ-T300"));
     SendDlgItemMessageW(dialog, IDC_LINES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Finished uninstall"));
     HWND forms = GetDlgItem(dialog, IDC_FORMS);
     const char16_t* headers[] = {u"Name", u"Width", u"Length"};
     for (int column = 0; column < 3; ++column) {
-      LVCOLUMNW description{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, column ? LVCFMT_RIGHT : LVCFMT_LEFT, column ? 60 : 110, const_cast<LPWSTR>(headers[column]), 0, 0, 0, 0, 0, 0, 0};
+      LVCOLUMNW description{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT,
+                            column ? LVCFMT_RIGHT : LVCFMT_LEFT,
+                            column ? 60 : 110,
+                            const_cast<LPWSTR>(headers[column]),
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0};
       SendMessageW(forms, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&description));
     }
     const char16_t* rows[][3] = {{u"Label 100x150", u"101.600", u"152.400"}, {u"Label 50x25", u"50.800", u"25.400"}};
@@ -104,7 +115,8 @@ int main(int argc, char** argv) {
   }
   {
     KeloPlatformShowMessageBoxes(TRUE);
-    WindowThread ui([] { return static_cast<INT_PTR>(MessageBoxW(nullptr, u"Invalid Scale Value", u"RZ-T300", MB_OK | MB_ICONEXCLAMATION)); });
+    WindowThread ui(
+        [] { return static_cast<INT_PTR>(MessageBoxW(nullptr, u"Invalid Scale Value", u"RZ-T300", MB_OK | MB_ICONEXCLAMATION)); });
     HWND box = user.WaitForWindow(u"RZ-T300");
     ok = box && Picture(user, box, folder, "message_box.png") && ok;
     if (box) user.PressEnter(box);

@@ -54,23 +54,21 @@ Picture PropertySheet() {
       {Trackbar{{px + 206, py + 116, 200, 28}, -3, 3, 1, {-3, -2, -1, 0, 1, 2, 3}, {}}, {}},
       {StaticText{{px + 212, py + 146, 40, 13}, "Light", TextAlign::kLeft, {}}, {}},
       {StaticText{{px + 346, py + 146, 48, 13}, "Dark", TextAlign::kRight, {}}, {}},
-      {ListView{{px, py + 166, 300, 100},
-                {{"Label", 120, TextAlign::kLeft}, {"Width", 70, TextAlign::kRight}, {"Height", 70, TextAlign::kRight}},
-                {{"Shipping", "102 mm", "152 mm"}, {"Address", "89 mm", "36 mm"}, {"Round", "50 mm", "50 mm"}, {"Product", "76 mm", "51 mm"}},
-                1,
-                [] {
-                  State state;
-                  state.focused = true;
-                  return state;
-                }()},
+      {ListView{
+           {px, py + 166, 300, 100},
+           {{"Label", 120, TextAlign::kLeft}, {"Width", 70, TextAlign::kRight}, {"Height", 70, TextAlign::kRight}},
+           {{"Shipping", "102 mm", "152 mm"}, {"Address", "89 mm", "36 mm"}, {"Round", "50 mm", "50 mm"}, {"Product", "76 mm", "51 mm"}},
+           1,
+           [] {
+             State state;
+             state.focused = true;
+             return state;
+           }()},
        {}},
       {Separator{{px + 310, py + 166, 94, 2}}, {}},
       {StaticBitmap{Swatch({px + 320, py + 176, 74, 52})}, {}},
       {ListBox{{px + 310, py + 236, 94, 44}, {"Cyan", "Magenta", "Yellow", "Black"}, 2, 0, {}}, {}},
-      {StaticText{{px, py + 282, 400, 13},
-                  "Settings on this page apply to every label printed from this computer.",
-                  TextAlign::kLeft,
-                  {}},
+      {StaticText{{px, py + 282, 400, 13}, "Settings on this page apply to every label printed from this computer.", TextAlign::kLeft, {}},
        {}},
   };
   picture.elements.push_back(std::move(tabs));
@@ -96,12 +94,14 @@ Picture Wizard() {
       {StaticText{{x + 64, y + 104, 320, 40}, "Connect the printer and turn it on before you continue.", TextAlign::kLeft, {}}, {}},
       {Separator{{x, y + 218, client.width, 2}}, {}},
       {PushButton{{x + 149, y + 231, 75, 23}, "< &Back", Disabled()}, {}},
-      {PushButton{{x + 224, y + 231, 75, 23}, "&Next >", [] {
-                     State state;
-                     state.defaultButton = true;
-                     state.focused = true;
-                     return state;
-                   }()},
+      {PushButton{{x + 224, y + 231, 75, 23},
+                  "&Next >",
+                  [] {
+                    State state;
+                    state.defaultButton = true;
+                    state.focused = true;
+                    return state;
+                  }()},
        {}},
       {PushButton{{x + 311, y + 231, 75, 23}, "Cancel", {}}, {}},
   };

@@ -43,8 +43,11 @@ TEST(WindowPaintTest, SamplesRenderAtTheFrameSizeAndWriteAsPng) {
   } samples[] = {
       {"property_sheet", samples::PropertySheet()},
       {"wizard", samples::Wizard()},
-      {"message_box", MessageBoxPicture({"Label Printer", "The printer is out of labels.\nLoad a new roll and press Retry.",
-                                         IconKind::kError, {"&Retry", "Cancel"}, 0})},
+      {"message_box", MessageBoxPicture({"Label Printer",
+                                         "The printer is out of labels.\nLoad a new roll and press Retry.",
+                                         IconKind::kError,
+                                         {"&Retry", "Cancel"},
+                                         0})},
   };
   for (const auto& sample : samples) {
     const PictureImage image = PictureRender(sample.picture);
@@ -78,9 +81,8 @@ TEST(WindowPaintTest, ButtonsShowDefaultPressedAndDisabled) {
   State defaultState, pressedState;
   defaultState.defaultButton = true;
   pressedState.pressed = true;
-  const PictureImage image = PictureRender(WindowWith({{PushButton{plain, "", {}}, {}},
-                                                       {PushButton{chosen, "", defaultState}, {}},
-                                                       {PushButton{pressed, "", pressedState}, {}}}));
+  const PictureImage image = PictureRender(WindowWith(
+      {{PushButton{plain, "", {}}, {}}, {PushButton{chosen, "", defaultState}, {}}, {PushButton{pressed, "", pressedState}, {}}}));
   // Raised: lit at the top-left, dark at the bottom-right; the face inside.
   EXPECT_EQ(image.At(plain.x, plain.y), 0xFFFFFFu);
   EXPECT_EQ(image.At(plain.x + plain.width - 1, plain.y + plain.height - 1), 0x404040u);
@@ -153,9 +155,10 @@ TEST(WindowPaintTest, DisabledTextIsLighterThanEnabledText) {
 
 TEST(WindowPaintTest, StaticTextAlignsAndWraps) {
   const Rect left{10, 30, 200, 13}, right{10, 50, 200, 13}, wrapped{10, 70, 90, 60};
-  const PictureImage image = PictureRender(WindowWith({{StaticText{left, "Left", TextAlign::kLeft, {}}, {}},
-                                                       {StaticText{right, "Right", TextAlign::kRight, {}}, {}},
-                                                       {StaticText{wrapped, "one two three four five six seven", TextAlign::kLeft, {}}, {}}}));
+  const PictureImage image =
+      PictureRender(WindowWith({{StaticText{left, "Left", TextAlign::kLeft, {}}, {}},
+                                {StaticText{right, "Right", TextAlign::kRight, {}}, {}},
+                                {StaticText{wrapped, "one two three four five six seven", TextAlign::kLeft, {}}, {}}}));
   // Ink in the left half only for left text, the right half only for right text.
   EXPECT_LT(Darkest(image, {left.x, left.y, 100, 13}), 100);
   EXPECT_EQ(Darkest(image, {left.x + 100, left.y, 100, 13}), Luminance(kClassicFace));
@@ -216,7 +219,7 @@ TEST(WindowPaintTest, MessageBoxLaysOutIconTextAndButtons) {
   EXPECT_LE(std::abs(left - right), 1);
   const PictureImage image = PictureRender(box);
   EXPECT_EQ(image.At(icon.rect.x + 6, icon.rect.y + 16), 0xFF0000u);  // the red disc, left of its cross
-  EXPECT_EQ(image.At(cancel.rect.x, cancel.rect.y + 5), 0x000000u);    // the default button's frame
+  EXPECT_EQ(image.At(cancel.rect.x, cancel.rect.y + 5), 0x000000u);   // the default button's frame
 }
 
 TEST(WindowPaintTest, MatchesTheReferencePicture) {

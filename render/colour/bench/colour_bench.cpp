@@ -29,7 +29,8 @@ const std::vector<BYTE>& Page() {
       for (LONG x = 0; x < kWidth; ++x) {
         BYTE* p = &bytes[3 * (static_cast<size_t>(y) * kWidth + x)];
         if (y < 600) {
-          p[0] = static_cast<BYTE>(x * 255 / kWidth), p[1] = static_cast<BYTE>(y * 255 / 600), p[2] = static_cast<BYTE>(255 - x * 255 / kWidth);
+          p[0] = static_cast<BYTE>(x * 255 / kWidth), p[1] = static_cast<BYTE>(y * 255 / 600),
+          p[2] = static_cast<BYTE>(255 - x * 255 / kWidth);
         } else if (y < 1200) {
           const unsigned noise = static_cast<unsigned>(random());
           p[0] = static_cast<BYTE>(noise), p[1] = static_cast<BYTE>(noise >> 8), p[2] = static_cast<BYTE>(noise >> 16);

@@ -132,24 +132,23 @@ TEST_P(PixelExampleTest, GivesTheExpectedPixel) {
   EXPECT_EQ(out, Oracle(picture, c.settings));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, PixelExampleTest,
-    ::testing::Values(PixelCase{"AllZero", {}, {100, 150, 200}, {100, 150, 200}},
-                      PixelCase{"RedMinus50", {.colourR = -50}, {200, 100, 50}, {150, 100, 50}},
-                      PixelCase{"WhiteKeptNearWhite", {.colourR = -50}, {255, 255, 255}, {255, 255, 255}},
-                      PixelCase{"AllAtLeast250Kept", {.colourB = -20}, {250, 251, 252}, {250, 251, 252}},
-                      PixelCase{"OneBelow250Adjusted", {.colourB = -20}, {249, 251, 252}, {249, 251, 232}},
-                      PixelCase{"MonoRed", {.mono = 1}, {255, 0, 0}, {76, 76, 76}},
-                      PixelCase{"Bright20", {.bright = 20}, {200, 100, 50}, {220, 119, 69}},
-                      PixelCase{"Contrast60", {.contrast = 60}, {200, 100, 50}, {198, 98, 47}},
-                      PixelCase{"WhiteBright10", {.bright = 10}, {255, 255, 255}, {255, 255, 255}},
-                      PixelCase{"WhiteContrast100", {.contrast = 100}, {255, 255, 255}, {255, 255, 255}},
-                      PixelCase{"BlackContrast100", {.contrast = 100}, {0, 0, 0}, {0, 0, 0}},
-                      // Worked out by hand from the formulas.
-                      PixelCase{"GreyMono", {.mono = 1}, {128, 128, 128}, {128, 128, 128}},
-                      PixelCase{"BalanceClampsAtZero", {.colourG = -100}, {10, 60, 200}, {10, 0, 200}},
-                      PixelCase{"BalanceClampsAt255", {.colourR = 100}, {200, 10, 10}, {255, 10, 10}}),
-    [](const ::testing::TestParamInfo<PixelCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Examples, PixelExampleTest,
+                         ::testing::Values(PixelCase{"AllZero", {}, {100, 150, 200}, {100, 150, 200}},
+                                           PixelCase{"RedMinus50", {.colourR = -50}, {200, 100, 50}, {150, 100, 50}},
+                                           PixelCase{"WhiteKeptNearWhite", {.colourR = -50}, {255, 255, 255}, {255, 255, 255}},
+                                           PixelCase{"AllAtLeast250Kept", {.colourB = -20}, {250, 251, 252}, {250, 251, 252}},
+                                           PixelCase{"OneBelow250Adjusted", {.colourB = -20}, {249, 251, 252}, {249, 251, 232}},
+                                           PixelCase{"MonoRed", {.mono = 1}, {255, 0, 0}, {76, 76, 76}},
+                                           PixelCase{"Bright20", {.bright = 20}, {200, 100, 50}, {220, 119, 69}},
+                                           PixelCase{"Contrast60", {.contrast = 60}, {200, 100, 50}, {198, 98, 47}},
+                                           PixelCase{"WhiteBright10", {.bright = 10}, {255, 255, 255}, {255, 255, 255}},
+                                           PixelCase{"WhiteContrast100", {.contrast = 100}, {255, 255, 255}, {255, 255, 255}},
+                                           PixelCase{"BlackContrast100", {.contrast = 100}, {0, 0, 0}, {0, 0, 0}},
+                                           // Worked out by hand from the formulas.
+                                           PixelCase{"GreyMono", {.mono = 1}, {128, 128, 128}, {128, 128, 128}},
+                                           PixelCase{"BalanceClampsAtZero", {.colourG = -100}, {10, 60, 200}, {10, 0, 200}},
+                                           PixelCase{"BalanceClampsAt255", {.colourR = 100}, {200, 10, 10}, {255, 10, 10}}),
+                         [](const ::testing::TestParamInfo<PixelCase>& param) { return param.param.name; });
 
 // A picture with every kind of pixel: ramps, near-white and near-black areas, noise.
 std::vector<Rgb> VariedPicture(LONG width, LONG height, unsigned seed) {

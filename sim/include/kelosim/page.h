@@ -11,10 +11,10 @@
 namespace kelo::sim {
 
 struct Page {
-  PacketBytes headerBytes;          // the 128 bytes as received
-  PageHeader header;                // decoded and checked
-  std::vector<std::uint8_t> data;   // the data length bytes as received
-  std::uint64_t inkUnits = 0;       // ink of one copy (supplies.h)
+  PacketBytes headerBytes;         // the 128 bytes as received
+  PageHeader header;               // decoded and checked
+  std::vector<std::uint8_t> data;  // the data length bytes as received
+  std::uint64_t inkUnits = 0;      // ink of one copy (supplies.h)
 };
 using PagePtr = std::shared_ptr<const Page>;
 

@@ -2,8 +2,8 @@
 // page-NNNN.bin (the 128 header bytes and the data bytes exactly as received) and
 // page-NNNN.png (the header's width x height picture, RGB, top row first), numbered in print
 // order after the highest number already in the folder (from 0001 in an empty one), so that
-// a printer started again on the same folder never overwrites what it printed before. Each file is written under a hidden temporary name and renamed into place,
-// the .bin before the .png, so a reader that sees a .png finds both files whole.
+// a printer started again on the same folder never overwrites what it printed before. Each file is written under a hidden temporary name
+// and renamed into place, the .bin before the .png, so a reader that sees a .png finds both files whole.
 //
 // The files are written on a thread of their own, so that a large picture never holds up the
 // printer's answers.

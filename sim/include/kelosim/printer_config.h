@@ -11,19 +11,19 @@
 namespace kelo::sim {
 
 struct PrinterConfig {
-  std::uint32_t pagesPerMinute = 20;     // each copy of a page takes 60 s / this
+  std::uint32_t pagesPerMinute = 20;      // each copy of a page takes 60 s / this
   std::uint32_t memoryBytes = 64u << 20;  // page data it can hold
-  std::uint32_t pageLimit = 64;          // pages it can hold
+  std::uint32_t pageLimit = 64;           // pages it can hold
   PageLimits pageLimits{4096, 65536};
-  std::uint32_t dotsPerInch = 300;       // turns picture rows into roll length
+  std::uint32_t dotsPerInch = 300;  // turns picture rows into roll length
 
   std::uint64_t rollLengthUm = 50'000'000;  // a full roll: 50 m
   // Ink is counted in full-coverage pixels: a pixel costs (765 - r - g - b) / 765 of one.
   // The default cartridge prints 100 fully covered 4 x 6 inch labels at 300 dpi.
   std::uint64_t inkCapacity = 216'000'000;
-  std::uint32_t inkPercent = 100;            // ink in the cartridge at start
-  std::uint64_t cleaningInk = 2'160'000;     // one head cleaning: 1 % of a cartridge
-  std::uint64_t ejectFeedUm = 30'000;        // what EjectPaper feeds out
+  std::uint32_t inkPercent = 100;         // ink in the cartridge at start
+  std::uint64_t cleaningInk = 2'160'000;  // one head cleaning: 1 % of a cartridge
+  std::uint64_t ejectFeedUm = 30'000;     // what EjectPaper feeds out
 
   Duration cleaningTime = std::chrono::seconds(8);
   Duration ejectTime = std::chrono::seconds(1);

@@ -23,8 +23,8 @@ UniqueFd UnixAccept(int listenFd);
 
 enum class IoStatus {
   kDone,
-  kClosed,    // the peer closed or reset the connection
-  kStopped,   // the stop descriptor became readable
+  kClosed,   // the peer closed or reset the connection
+  kStopped,  // the stop descriptor became readable
   kTimedOut,
   kFailed,
 };
@@ -32,11 +32,10 @@ std::string_view IoStatusName(IoStatus status);
 
 // Reads exactly `size` bytes. Waits for the first byte up to `firstByteTimeoutMs` (-1: no
 // limit), then at most `stallTimeoutMs` for each further piece; `*got` counts what arrived.
-IoStatus SocketReadExact(int fd, std::uint8_t* buffer, std::size_t size, int stopFd, int firstByteTimeoutMs,
-                         int stallTimeoutMs, std::size_t* got);
+IoStatus SocketReadExact(int fd, std::uint8_t* buffer, std::size_t size, int stopFd, int firstByteTimeoutMs, int stallTimeoutMs,
+                         std::size_t* got);
 // Reads what has arrived, up to `capacity` bytes, waiting up to `timeoutMs` for something.
-IoStatus SocketReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, int stopFd, int timeoutMs,
-                        std::size_t* got);
+IoStatus SocketReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, int stopFd, int timeoutMs, std::size_t* got);
 // Writes all `size` bytes within `timeoutMs` ms.
 IoStatus SocketWriteAll(int fd, const std::uint8_t* buffer, std::size_t size, int stopFd, int timeoutMs);
 

@@ -40,7 +40,10 @@ std::optional<JobRunner::PrinterView> JobRunner::PrinterLookup(const std::u16str
     if (!key) return ERROR_SUCCESS;
     const PrinterRecord printer = PrinterRead(*key);
     auto driver = DriverFind(tree, printer.driver);
-    view = PrinterView{printer.name, printer.port, driver ? driver->monitor : u"", printer.keyId,
+    view = PrinterView{printer.name,
+                       printer.port,
+                       driver ? driver->monitor : u"",
+                       printer.keyId,
                        (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0,
                        (printer.attributes & PRINTER_ATTRIBUTE_ENABLE_DEVQ) != 0};
     return ERROR_SUCCESS;

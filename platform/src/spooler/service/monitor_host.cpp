@@ -92,8 +92,8 @@ std::unique_ptr<LoadedMonitor> MonitorHost::Load(const std::u16string& name, con
   auto initialize = reinterpret_cast<PFN_INITIALIZEPRINTMONITOR2>(
       reinterpret_cast<void (*)()>(GetProcAddress(monitor->module, "InitializePrintMonitor2")));
   const std::u16string keyPath = std::u16string(kMonitorsKeyPath) + u"\\" + name;
-  if (!initialize || RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &monitor->key,
-                                     nullptr) != ERROR_SUCCESS) {
+  if (!initialize || RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &monitor->key, nullptr) !=
+                         ERROR_SUCCESS) {
     problem = initialize ? u"cannot open the monitor's registry key" : library + u" has no InitializePrintMonitor2";
     if (monitor->key) RegCloseKey(monitor->key);
     FreeLibrary(monitor->module);

@@ -12,7 +12,8 @@ LONG WINAPI CreateKey(HANDLE hcKey, LPCWSTR pszSubKey, DWORD dwOptions, REGSAM s
                       PHANDLE phckResult, PDWORD pdwDisposition, HANDLE) {
   if (!phckResult) return ERROR_INVALID_PARAMETER;
   HKEY created = nullptr;
-  const LONG status = RegCreateKeyExW(KeyOf(hcKey), pszSubKey, 0, nullptr, dwOptions, samDesired, pSecurityAttributes, &created, pdwDisposition);
+  const LONG status =
+      RegCreateKeyExW(KeyOf(hcKey), pszSubKey, 0, nullptr, dwOptions, samDesired, pSecurityAttributes, &created, pdwDisposition);
   *phckResult = created;
   return status;
 }
@@ -51,7 +52,7 @@ LONG WINAPI QueryValue(HANDLE hcKey, LPCWSTR pszValue, PDWORD pType, PBYTE pData
 }  // namespace
 
 MONITORREG* MonitorRegistryTable() {
-  static MONITORREG table = {sizeof(MONITORREG), CreateKey, OpenKey,  CloseKey,    DeleteKey, EnumKey,
+  static MONITORREG table = {sizeof(MONITORREG), CreateKey, OpenKey,     CloseKey,  DeleteKey, EnumKey,
                              QueryInfoKey,       SetValue,  DeleteValue, EnumValue, QueryValue};
   return &table;
 }

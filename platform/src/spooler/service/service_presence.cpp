@@ -20,7 +20,7 @@ KELO_IMPORT BOOL KeloSpoolerServiceRunning(void) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const kelo::host::UniqueFd probe(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!probe) return TRUE;
-  const bool refused = connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-                       (errno == ECONNREFUSED || errno == ENOENT);
+  const bool refused =
+      connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && (errno == ECONNREFUSED || errno == ENOENT);
   return refused ? FALSE : TRUE;
 }
