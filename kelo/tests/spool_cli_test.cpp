@@ -13,6 +13,7 @@
 #include "kelo_process.h"
 #include "kelo_test_support.h"
 #include "print_job.h"
+#include "test_monitor_log.h"
 #include "win32.h"
 
 namespace {
@@ -36,16 +37,9 @@ class SpoolCommands : public kelo::testing::MachineTest {
     ASSERT_EQ(added.exitCode, 0) << added.err;
   }
 
-  std::vector<std::string> MonitorLog() const {
-    std::istringstream text(kelo::testing::ReadHostFile(HostPath("C:\\testmon\\log.txt")));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
-  }
-  bool MonitorLogged(const std::string& line) const {
-    const auto lines = MonitorLog();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
+  // The lines the test monitor logged so far.
+  std::vector<std::string> MonitorLog() const { return kelo::testing::TestMonitorLog(HostPath("C:\\testmon\\log.txt")); }
+  bool MonitorLogged(const std::string& line) const { return kelo::testing::TestMonitorLogged(HostPath("C:\\testmon\\log.txt"), line); }
 };
 
 TEST_F(SpoolCommands, DriverPrinterAndTheirListingAsAnAdministratorUsesThem) {

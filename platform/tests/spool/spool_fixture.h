@@ -21,6 +21,7 @@
 #include "kelo_process.h"
 #include "kelo_test_support.h"
 #include "print_job.h"
+#include "test_monitor_log.h"
 #include "win32.h"
 
 namespace kelo::testing {
@@ -109,16 +110,8 @@ class SpoolTest : public MachineTest {
   }
 
   // The lines the test monitor logged so far.
-  std::vector<std::string> MonitorLog() const {
-    std::istringstream text(ReadHostFile(HostPath("C:\\testmon\\log.txt")));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
-  }
-  bool MonitorLogged(const std::string& line) const {
-    const auto lines = MonitorLog();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
+  std::vector<std::string> MonitorLog() const { return TestMonitorLog(HostPath("C:\\testmon\\log.txt")); }
+  bool MonitorLogged(const std::string& line) const { return TestMonitorLogged(HostPath("C:\\testmon\\log.txt"), line); }
   void MonitorFlag(const std::string& name, bool on) const {
     std::filesystem::create_directories(HostPath("C:\\testmon"));
     if (on) std::ofstream(HostPath("C:\\testmon\\" + name)) << "on";
