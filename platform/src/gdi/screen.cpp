@@ -1,7 +1,6 @@
 #include "gdi/screen.h"
 
-#include <cstdint>
-
+#include "engine/raster_paint.h"
 #include "engine/surface.h"
 #include "gdi/bitmap_selection.h"
 #include "window_paint/classic_colours.h"
@@ -13,20 +12,21 @@ namespace {
 constexpr ULONG Millimetres(int pixels) { return static_cast<ULONG>((pixels * 254 + kScreenDpi * 5) / (kScreenDpi * 10)); }
 
 HBITMAP DesktopMake() {
-  auto surface = SurfaceCreate({kScreenWidth, kScreenHeight}, 0, BMF_32BPP, BMF_NOZEROINIT, nullptr);
-  if (!surface) return nullptr;
-  const PixelView pixels = surface->Pixels();
-  for (LONG y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(pixels.At(0, y));
-    for (LONG x = 0; x < kScreenWidth; ++x) row[x] = paint::kDesktop;
-  }
-  const auto bitmap = reinterpret_cast<HBITMAP>(surface->obj.hsurf);
+  const HBITMAP bitmap = DisplayBitmapMake(kScreenWidth, kScreenHeight, paint::kDesktop);
+  if (!bitmap) return nullptr;
   // Held for good, as if always selected, so that no DeleteObject takes it away.
   BitmapSelectionTake(bitmap);
   return bitmap;
 }
 
 }  // namespace
+
+HBITMAP DisplayBitmapMake(LONG width, LONG height, uint32_t rgb) {
+  auto surface = SurfaceCreate({width, height}, 0, BMF_32BPP, BMF_NOZEROINIT, nullptr);
+  if (!surface) return nullptr;
+  RasterFill(surface->Pixels(), {0, 0, width, height}, static_cast<BYTE>(PATCOPY >> 16), rgb);
+  return reinterpret_cast<HBITMAP>(surface->obj.hsurf);
+}
 
 HBITMAP ScreenBitmap() {
   static const HBITMAP desktop = DesktopMake();

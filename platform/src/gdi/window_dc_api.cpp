@@ -2,7 +2,6 @@
 // is drawn in a bitmap of its client area's size when the first context is asked for, filled
 // with the dialog face; a picture of the window shows that bitmap over the window's client
 // area. The screen is the desktop bitmap, shown by nothing.
-#include "engine/surface.h"
 #include "gdi/device_context.h"
 #include "gdi/screen.h"
 #include "win32/errors.h"
@@ -15,16 +14,7 @@ using namespace kelo::platform;
 namespace {
 
 HBITMAP DrawingMake(const RECT& client) {
-  const LONG width = client.right > 0 ? client.right : 1;
-  const LONG height = client.bottom > 0 ? client.bottom : 1;
-  auto surface = SurfaceCreate({width, height}, 0, BMF_32BPP, BMF_NOZEROINIT, nullptr);
-  if (!surface) return nullptr;
-  const PixelView pixels = surface->Pixels();
-  for (LONG y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(pixels.At(0, y));
-    for (LONG x = 0; x < width; ++x) row[x] = paint::kFace;
-  }
-  return reinterpret_cast<HBITMAP>(surface->obj.hsurf);
+  return DisplayBitmapMake(client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1, paint::kFace);
 }
 
 // A display context drawing on `bitmap`: the window's drawing, or the desktop for no window.
