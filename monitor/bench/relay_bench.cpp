@@ -255,22 +255,17 @@ void BM_StreamIntoPages(benchmark::State& state) {
 
 // A 4 x 6 inch label at 300 dpi and a 2 x 1 inch one. The machine is shared: the median of
 // three runs of at least two seconds each.
-BENCHMARK(BM_RelayThroughMyWritePort)
-    ->Args({1200, 1800})
-    ->Args({600, 300})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainDeviceWrites)
-    ->Args({1200, 1800})
-    ->Args({600, 300})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+void LabelsOnASharedMachine(benchmark::internal::Benchmark* run) {
+  run->Args({1200, 1800})
+      ->Args({600, 300})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(2.0)
+      ->Repetitions(3)
+      ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_RelayThroughMyWritePort)->Apply(LabelsOnASharedMachine);
+BENCHMARK(BM_PlainDeviceWrites)->Apply(LabelsOnASharedMachine);
 BENCHMARK(BM_StreamIntoPages)->Args({1200, 1800})->Args({600, 300})->Unit(benchmark::kMillisecond);
 
 }  // namespace
