@@ -92,3 +92,7 @@
 
 KELO_IMPORT DWORD WINAPI GetLastError(void);
 KELO_IMPORT void WINAPI SetLastError(DWORD dwErrCode);
+
+// The COM result a property-sheet function gives for a call it cannot serve.
+typedef LONG HRESULT;
+#define E_FAIL ((HRESULT)0x80004005L)
