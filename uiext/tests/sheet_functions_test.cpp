@@ -509,5 +509,39 @@ TEST_F(SheetFunctionsTest, ASetResultWithoutItsRecordSavesNothing) {
   EXPECT_NE(std::find(log.begin(), log.end(), "PROPSHEETUI_REASON_SET_RESULT 1\n"), log.end());
 }
 
+TEST_F(SheetFunctionsTest, TheSettingsFilesAreReadAtInitAndWrittenAtSetResultWithTheExtensionsLogLines) {
+  ASSERT_NO_FATAL_FAILURE(ExtensionLoad());
+  auto logged = [this](const std::string& line) {
+    const std::vector<std::string> log = ExtensionLog();
+    return std::count(log.begin(), log.end(), line);
+  };
+  // No files yet: the load reports the missing first file and writes both from the record.
+  ASSERT_NO_FATAL_FAILURE(DocumentInit(HostRecord()));
+  EXPECT_EQ(logged("zunadrv_load: load error = 2"), 1);
+  EXPECT_EQ(logged(" ui fwrite iRet = 1"), 2);
+  EXPECT_EQ(logged("zunadrv_save(3): save ok = 0"), 1);
+  EXPECT_TRUE(std::filesystem::exists(HostPath(SETTINGS_FILE_PUBLIC_PATH)));
+
+  ASSERT_NO_FATAL_FAILURE(DocumentInit(HostRecord()));
+  EXPECT_EQ(logged("ui fread iRet = 1"), 2);
+  EXPECT_EQ(SetResult(1), 1u);
+  EXPECT_EQ(logged(" ui fwrite iRet = 1"), 4);
+
+  // Without the second file its fields read as zero and the load says so.
+  std::filesystem::remove(HostPath(SETTINGS_FILE_PUBLIC_PATH));
+  ASSERT_NO_FATAL_FAILURE(DocumentInit(HostRecord()));
+  EXPECT_EQ(logged("zunadrv_load(3): load failed = 2"), 1);
+  EXPECT_EQ(data_.AppearancePage.QualityIdx, 0);  // quality 0 + 4 is no index: Best
+
+  // A folder in place of a file: that file cannot be written, the other still is.
+  std::filesystem::remove(HostPath(SETTINGS_FILE_PUBLIC_PATH));
+  std::filesystem::create_directory(HostPath(SETTINGS_FILE_PUBLIC_PATH));
+  EXPECT_EQ(SetResult(1), 1u);
+  const std::vector<std::string> log = ExtensionLog();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.rfind("UI: zunadrv_save(2): cfgv2 save error = ", 0) == 0;
+  })) << ::testing::PrintToString(log);
+}
+
 }  // namespace
 }  // namespace kelo::testing
