@@ -182,7 +182,18 @@ struct FieldsForm {
   double length;
 };
 
-BOOL FieldsRead(HWND dialog, INT unit, FieldsForm* form) {
+// A size field in micrometres. A size still shown as the selected entry's keeps the entry's
+// exact value: three decimals of an inch would otherwise move it by up to 12.7 micrometres.
+double FieldSize(const char* text, INT unit, const FORM_INFO_1A* shown, LONG shownSize) {
+  if (shown != NULL) {
+    char shownText[64];
+    snprintf(shownText, sizeof shownText, "%.3f", UnitSize(shownSize, unit));
+    if (strcmp(text, shownText) == 0) return shownSize;
+  }
+  return FormMicrometres(strtod(text, NULL), unit);
+}
+
+BOOL FieldsRead(HWND dialog, const ManageLabelsParams& params, FieldsForm* form) {
   char width[kTextBytes];
   char length[kTextBytes];
   GetDlgItemTextA(dialog, IDC_MANAGE_NAME, form->name, sizeof form->name);
@@ -190,8 +201,9 @@ BOOL FieldsRead(HWND dialog, INT unit, FieldsForm* form) {
   GetDlgItemTextA(dialog, IDC_MANAGE_WIDTH, width, sizeof width);
   GetDlgItemTextA(dialog, IDC_MANAGE_LENGTH, length, sizeof length);
   if (form->name[0] == '\0' || width[0] == '\0' || length[0] == '\0') return FALSE;
-  form->width = FormMicrometres(strtod(width, NULL), unit);
-  form->length = FormMicrometres(strtod(length, NULL), unit);
+  const FORM_INFO_1A* shown = params.selection;
+  form->width = FieldSize(width, params.unit, shown, shown != NULL ? shown->Size.cx : 0);
+  form->length = FieldSize(length, params.unit, shown, shown != NULL ? shown->Size.cy : 0);
   return TRUE;
 }
 
@@ -239,7 +251,7 @@ void TooLargeWarn(HWND dialog, const ManageLabelsParams& params, const FORM_INFO
 void AddCommand(HWND dialog, ManageLabelsDialog* state) {
   ManageLabelsParams* params = state->params;
   FieldsForm fields;
-  if (!FieldsRead(dialog, params->unit, &fields) || !LimitsKept(dialog, *params, fields)) return;
+  if (!FieldsRead(dialog, *params, &fields) || !LimitsKept(dialog, *params, fields)) return;
   FORM_INFO_1A form = SpoolerForm(&fields);
   if (!AddFormA(params->host->hPrinter, 1, reinterpret_cast<LPBYTE>(&form))) {
     FendraLog("Error AddForm(2) : error code = %d", static_cast<int>(GetLastError()));
@@ -257,7 +269,7 @@ void AddCommand(HWND dialog, ManageLabelsDialog* state) {
 void ModifyCommand(HWND dialog, ManageLabelsDialog* state) {
   ManageLabelsParams* params = state->params;
   FieldsForm fields;
-  if (params->selection == NULL || !FieldsRead(dialog, params->unit, &fields) || !LimitsKept(dialog, *params, fields)) return;
+  if (params->selection == NULL || !FieldsRead(dialog, *params, &fields) || !LimitsKept(dialog, *params, fields)) return;
   CHAR oldName[MANAGE_LABELS_NAME_BYTES];
   NameCopy(oldName, params->selection->pName);
   FORM_INFO_1A old = *params->selection;

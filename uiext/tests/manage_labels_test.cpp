@@ -416,7 +416,7 @@ TEST_F(ManageLabelsTest, ModifyReplacesTheSelectedForm) {
   const std::optional<StoredForm> stored = Stored(u"Shelf");
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->width, 76200);
-  EXPECT_EQ(stored->length, 40005);  // read back as shown: 1.575 in
+  EXPECT_EQ(stored->length, 40000);  // untouched, so not read back from "1.575"
   EXPECT_EQ(Rows(), (std::vector<ListRow>{{"Wide", "4.000", "6.000", false}, {"Shelf", "3.000", "1.575", true}}));
   EXPECT_EQ(ButtonsNow(), kShown);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
