@@ -445,6 +445,8 @@ TEST_P(AboutPageTest, NamesTheProductItsVersionAndNoticesAndShowsThePicture) {
   auto image = [page](int id) { return reinterpret_cast<HBITMAP>(SendMessageA(GetDlgItem(page, id), STM_GETIMAGE, IMAGE_BITMAP, 0)); };
   EXPECT_EQ(image(IDC_ABOUT_SECOND_PICTURE), nullptr);
   HBITMAP picture = image(IDC_ABOUT_PICTURE);
+  // Made 300 by 300; a bitmap control then takes its bitmap's size, as on Windows.
+  SIZE control{300, 300};
   if (!about.picture) {
     EXPECT_EQ(picture, nullptr);
   } else {
@@ -456,11 +458,12 @@ TEST_P(AboutPageTest, NamesTheProductItsVersionAndNoticesAndShowsThePicture) {
     const SIZE expected = ZoomedSize(pageRect.right - pageRect.left, ProductBitmapSize());
     EXPECT_EQ(info.bmWidth, expected.cx);
     EXPECT_EQ(info.bmHeight, expected.cy);
+    control = expected;
   }
-  RECT control{};
-  GetWindowRect(GetDlgItem(page, IDC_ABOUT_PICTURE), &control);
-  EXPECT_EQ(control.right - control.left, 300);
-  EXPECT_EQ(control.bottom - control.top, 300);
+  RECT shown{};
+  GetWindowRect(GetDlgItem(page, IDC_ABOUT_PICTURE), &shown);
+  EXPECT_EQ(shown.right - shown.left, control.cx);
+  EXPECT_EQ(shown.bottom - shown.top, control.cy);
   EXPECT_TRUE(SheetEnd(sheet, SheetButton::kCancel));
 }
 
