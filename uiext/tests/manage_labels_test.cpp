@@ -515,5 +515,47 @@ TEST_F(ManageLabelsTest, EnterDoesNotEndTheDialogWhileOkIsDisabled) {
   EXPECT_STREQ(params_.name, "Shelf");
 }
 
+// The dialog as the Label page's "Manage labels" button opens it from a real document sheet,
+// with keloext's own template: the page's form is the one in use, and the unit comes back.
+TEST_F(ManageLabelsTest, FromTheLabelPageThePagesFormIsInUseAndTheUnitComesBack) {
+  UserFormAdd(u"Shelf", 60000, 40000);
+  UserFormAdd(u"Wide", 101600, 152400);
+  SettingsFilesClear();
+  DocumentSettings output{};
+  DOCUMENTPROPERTYHEADER header{
+      sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinterName), nullptr, &output.dmPublic, sizeof output, DM_OUT_BUFFER | DM_IN_PROMPT};
+  HWND sheet = SheetOpen(reinterpret_cast<PFNPROPSHEETUI>(documentSheets_), &header);
+  ASSERT_NE(sheet, nullptr);
+  HWND sizes = user_.Find(sheet, IDC_LABEL_SIZE_LIST);
+  const int shelf = model_->forms.count;  // the first user form follows the model's own
+  user_.PickComboItem(sizes, shelf);
+  user_.Click(user_.Find(sheet, IDC_LABEL_MANAGE));
+  dialog_ = user_.WaitForDialog(IDD_MANAGE_LABELS);
+  ASSERT_NE(dialog_, nullptr);
+  EXPECT_EQ(Rows(), (std::vector<ListRow>{{"Shelf", "60.000", "40.000", true}, {"Wide", "101.600", "152.400", false}}));
+  EXPECT_EQ(ButtonsNow(), (Buttons{false, false, false, true}));
+  user_.Click(Control(IDC_MANAGE_INCHES));
+  user_.ClickListViewItem(Control(IDC_MANAGE_LIST), 1);
+  EXPECT_EQ(ButtonsNow(), kShown);
+  user_.Click(Control(IDOK));
+  ASSERT_TRUE(user_.WaitForClose(dialog_));
+  struct Selection {
+    HWND combo;
+    LRESULT index;
+  } selection{sizes, -1};
+  ASSERT_TRUE(KeloPlatformRunOnWindowThread(
+      sizes,
+      [](void* context) {
+        auto* s = static_cast<Selection*>(context);
+        s->index = SendMessageW(s->combo, CB_GETCURSEL, 0, 0);
+      },
+      &selection, kBound));
+  EXPECT_EQ(selection.index, shelf + 1);
+  EXPECT_EQ(user_.Text(user_.Find(sheet, IDC_LABEL_WIDTH)), u"4.000");
+  EXPECT_EQ(user_.Text(user_.Find(sheet, IDC_LABEL_LENGTH)), u"6.000");
+  user_.Press(sheet, SheetButton::kCancel);
+  EXPECT_EQ(ui_->Wait(), CPSUI_CANCEL);
+}
+
 }  // namespace
 }  // namespace kelo::testing
