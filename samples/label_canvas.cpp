@@ -98,4 +98,55 @@ std::function<Colour(double, double)> Solid(Colour colour) {
   return [colour](double, double) { return colour; };
 }
 
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, unsigned value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, unsigned value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+}  // namespace
+
+bool Canvas::WriteBmp(const char* path) const {
+  const unsigned width = static_cast<unsigned>(width_), height = static_cast<unsigned>(height_);
+  const unsigned stride = (width * 3 + 3) & ~3u;
+  const unsigned pixelBytes = stride * height;
+  std::vector<std::uint8_t> file;
+  file.push_back('B');
+  file.push_back('M');
+  Put32(file, 14 + 40 + pixelBytes);
+  Put32(file, 0);
+  Put32(file, 14 + 40);
+  Put32(file, 40);
+  Put32(file, width);
+  Put32(file, height);
+  Put16(file, 1);
+  Put16(file, 24);
+  Put32(file, 0);  // BI_RGB
+  Put32(file, pixelBytes);
+  Put32(file, 2835);  // 72 dpi
+  Put32(file, 2835);
+  Put32(file, 0);
+  Put32(file, 0);
+  for (unsigned row = height; row-- > 0;) {
+    const std::uint8_t* pixel = &pixels_[static_cast<size_t>(row) * width * 3];
+    for (unsigned x = 0; x < width; ++x, pixel += 3) {
+      file.push_back(pixel[2]);
+      file.push_back(pixel[1]);
+      file.push_back(pixel[0]);
+    }
+    for (unsigned pad = width * 3; pad < stride; ++pad) file.push_back(0);
+  }
+  std::FILE* out = std::fopen(path, "wb");
+  const bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  if (out && std::fclose(out) != 0) return false;
+  if (!written) std::fprintf(stderr, "cannot write %s\n", path);
+  return written;
+}
+
 }  // namespace kelo::samples

@@ -28,6 +28,9 @@ class Canvas {
   void Text(int x, int y, int scale, std::string_view text, Colour colour);
   static int TextWidth(std::string_view text, int scale);
   bool Write(const char* path) const;
+  // A 24-bit bottom-up Windows bitmap file (BMP), as resource scripts and the extension's
+  // read-only data hold pictures.
+  bool WriteBmp(const char* path) const;
 
   int width() const { return width_; }
   int height() const { return height_; }

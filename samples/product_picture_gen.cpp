@@ -4,9 +4,7 @@
 // module needs no run of this.
 //
 // usage: product_picture_gen OUTPUT.bmp
-#include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "label_canvas.h"
 
@@ -80,54 +78,6 @@ void LabelDraw(Canvas& canvas) {
   }
 }
 
-void Put16(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, unsigned value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
-// A 24-bit bottom-up Windows bitmap file, as a resource script includes it.
-bool BmpWrite(const Canvas& canvas, const char* path) {
-  const unsigned width = static_cast<unsigned>(canvas.width()), height = static_cast<unsigned>(canvas.height());
-  const unsigned stride = (width * 3 + 3) & ~3u;
-  const unsigned pixelBytes = stride * height;
-  std::vector<std::uint8_t> file;
-  file.push_back('B');
-  file.push_back('M');
-  Put32(file, 14 + 40 + pixelBytes);
-  Put32(file, 0);
-  Put32(file, 14 + 40);
-  Put32(file, 40);
-  Put32(file, width);
-  Put32(file, height);
-  Put16(file, 1);
-  Put16(file, 24);
-  Put32(file, 0);  // BI_RGB
-  Put32(file, pixelBytes);
-  Put32(file, 2835);  // 72 dpi
-  Put32(file, 2835);
-  Put32(file, 0);
-  Put32(file, 0);
-  for (unsigned row = height; row-- > 0;) {
-    const std::uint8_t* pixel = &canvas.pixels()[static_cast<size_t>(row) * width * 3];
-    for (unsigned x = 0; x < width; ++x, pixel += 3) {
-      file.push_back(pixel[2]);
-      file.push_back(pixel[1]);
-      file.push_back(pixel[0]);
-    }
-    for (unsigned pad = width * 3; pad < stride; ++pad) file.push_back(0);
-  }
-  std::FILE* out = std::fopen(path, "wb");
-  const bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  if (out && std::fclose(out) != 0) return false;
-  if (!written) std::fprintf(stderr, "product_picture_gen: cannot write %s\n", path);
-  return written;
-}
-
 }  // namespace
 }  // namespace kelo::samples
 
@@ -142,5 +92,5 @@ int main(int argc, char** argv) {
   LidDraw(canvas);
   PanelDraw(canvas);
   LabelDraw(canvas);
-  return BmpWrite(canvas, argv[1]) ? 0 : 1;
+  return canvas.WriteBmp(argv[1]) ? 0 : 1;
 }

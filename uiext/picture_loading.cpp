@@ -2,9 +2,6 @@
 
 #include "fendra_log.h"
 
-namespace {
-
-// A copy of `bitmap` stretched to `size`, compatible with the screen, or null.
 HBITMAP ScreenBitmapStretched(HBITMAP bitmap, SIZE source, SIZE size) {
   HDC screen = GetDC(nullptr);
   if (!screen) return nullptr;
@@ -24,8 +21,6 @@ HBITMAP ScreenBitmapStretched(HBITMAP bitmap, SIZE source, SIZE size) {
   ReleaseDC(nullptr, screen);
   return zoomed;
 }
-
-}  // namespace
 
 SIZE PictureZoomedSize(int pageWidth, SIZE bitmap) {
   if (pageWidth > 1000) return {bitmap.cx * 2, bitmap.cy * 2};

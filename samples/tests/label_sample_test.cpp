@@ -54,4 +54,14 @@ TEST_F(LabelSample, TheCommittedProductPictureIsTheGenerators) {
   EXPECT_TRUE(fresh == committed) << "regenerate uiext/resources/zunares_product.bmp with product_picture_gen";
 }
 
+TEST_F(LabelSample, TheCommittedPreviewPictureIsTheGenerators) {
+  const std::string drawn = root() + "/preview.bmp";
+  ASSERT_EQ(std::system((std::string(KELO_PREVIEW_PICTURE_GEN) + " " + drawn).c_str()), 0);
+  const std::string fresh = kelo::testing::ReadHostFile(drawn);
+  const std::string committed = kelo::testing::ReadHostFile(KELO_PREVIEW_PICTURE);
+  // 240 x 159 pixels of 3 bytes, rows of 720 bytes, behind 54 bytes of headers: 114534 bytes.
+  EXPECT_EQ(committed.size(), 114534u);
+  EXPECT_TRUE(fresh == committed) << "regenerate uiext/resources/preview_picture.bmp with preview_picture_gen";
+}
+
 }  // namespace

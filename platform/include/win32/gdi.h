@@ -82,6 +82,18 @@ typedef struct tagCOLORADJUSTMENT {
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
+// The head of a bitmap file (.bmp): "BM", the file's size and where the pixel rows start.
+#pragma pack(push, 2)
+typedef struct tagBITMAPFILEHEADER {
+  WORD bfType;
+  DWORD bfSize;
+  WORD bfReserved1;
+  WORD bfReserved2;
+  DWORD bfOffBits;
+} BITMAPFILEHEADER, *PBITMAPFILEHEADER, *LPBITMAPFILEHEADER;
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14 && offsetof(BITMAPFILEHEADER, bfOffBits) == 10);
+
 typedef struct tagBITMAPINFOHEADER {
   DWORD biSize;
   LONG biWidth;
