@@ -16,6 +16,8 @@ std::span<const Subcommand> SubcommandTable() {
       Subcommand{"print", "print PNG pictures on a printer of the render driver", kPrintUsage, PrintMain},
       Subcommand{"settings", "show or remove the settings files the driver applies to every job", kSettingsUsage, nullptr,
                  kSettingsActions},
+      Subcommand{"properties", "show and use a printer's property pages on the machine's headless screen", kPropertiesUsage,
+                 PropertiesMain},
   };
   return kTable;
 }
