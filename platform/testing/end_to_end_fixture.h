@@ -28,6 +28,9 @@ struct EndToEndFiles {
   std::string dataFile;
   // Further files of the driver (the property-sheet extension the interface driver loads).
   std::vector<std::string> dependentFiles;
+  // Files that go into the system folder with the driver (`kelo driver add --system-file`):
+  // the companions the interface driver's extension loads by name.
+  std::vector<std::string> systemFiles;
 };
 
 class EndToEndTest : public MachineTest {
