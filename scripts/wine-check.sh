@@ -46,6 +46,8 @@ in_namespace() {
   run_windows "$mingw/wincheck/render_driver_check.exe" "$bin" || failed=1
   step "kelomon.dll and keloremon.dll: monitor table, status server, GetPrinterStatus"
   run_windows "$mingw/wincheck/monitor_check.exe" "$bin" || failed=1
+  step "keloui.dll, keloext.dll and the resource modules: load, exports, the sheets' pages"
+  run_windows "$mingw/wincheck/interface_check.exe" "$bin" || failed=1
   step "colour_page.exe: the test page through every profile"
   local arguments=()
   mapfile -t arguments < <(profiles | while read -r p; do windows_path "$p"; echo; done)

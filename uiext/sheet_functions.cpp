@@ -45,7 +45,8 @@ ULONG_PTR InfoHeaderFill(LPARAM lParam, WORD flags) {
   auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
   if (header == NULL) return 0;
   header->Flags = flags;
-  header->pTitle = const_cast<LPWSTR>(kSheetTitle);
+  // The sheet service runs wide (keloui calls its W form), whatever the SDK declares for TCHAR.
+  header->pTitle = reinterpret_cast<decltype(header->pTitle)>(const_cast<WCHAR*>(kSheetTitle));
   header->hWndParent = NULL;
   header->hInst = g_extensionModule;
   return 1;

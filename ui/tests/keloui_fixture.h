@@ -39,7 +39,18 @@ class KelouiTest : public MachineTest {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
+#ifdef TEST_KELOEXT_LIBRARY  // keloui's own tests, which have the tests' extensions
   void DriverInstall(const std::vector<uint8_t>& dataFile, Extension extension = Extension::kFull) {
+    const char* library = extension == Extension::kFull           ? TEST_KELOEXT_LIBRARY
+                          : extension == Extension::kDocumentOnly ? TEST_KELOEXT_DOCUMENT_ONLY_LIBRARY
+                                                                  : nullptr;
+    DriverInstallWith(dataFile, library);
+  }
+#endif
+
+  // The driver with the host file `extensionLibrary` as the system folder's keloext (none when
+  // null).
+  void DriverInstallWith(const std::vector<uint8_t>& dataFile, const char* extensionLibrary) {
     namespace fs = std::filesystem;
     const std::string folder = HostPath(kDriverFolder);
     fs::create_directories(folder);
@@ -48,10 +59,7 @@ class KelouiTest : public MachineTest {
     std::ofstream(folder + "/keloprn.dll") << "render driver";
     fs::copy_file(KELOUI_LIBRARY, folder + "/keloui.so", fs::copy_options::overwrite_existing);
     const std::string system = HostPath("C:\\Windows\\System32");
-    if (extension != Extension::kNone) {
-      const char* library = extension == Extension::kFull ? TEST_KELOEXT_LIBRARY : TEST_KELOEXT_DOCUMENT_ONLY_LIBRARY;
-      fs::copy_file(library, system + "/keloext.so", fs::copy_options::overwrite_existing);
-    }
+    if (extensionLibrary != nullptr) fs::copy_file(extensionLibrary, system + "/keloext.so", fs::copy_options::overwrite_existing);
     std::u16string name = u"RZ-T300", environment = u"Windows x64", driverFile = u"keloprn.dll", data = u"rzt300.dat",
                    configFile = u"keloui.dll";
     DRIVER_INFO_2W driver = {3, name.data(), environment.data(), driverFile.data(), data.data(), configFile.data()};
@@ -74,12 +82,14 @@ class KelouiTest : public MachineTest {
     ASSERT_NE(keloui_, nullptr) << GetLastError();
   }
 
+#ifdef TEST_KELOEXT_LIBRARY
   // The shipped model's printer with keloui loaded.
   void Install(const std::vector<uint8_t>& dataFile = ShippedDataFile()) {
     ASSERT_NO_FATAL_FAILURE(DriverInstall(dataFile));
     ASSERT_NO_FATAL_FAILURE(PrinterAdd());
     ASSERT_NO_FATAL_FAILURE(Load());
   }
+#endif
 
   template <typename F>
   F Export(const char* name) const {

@@ -8,26 +8,18 @@
 #include <memory>
 
 #include "context/printer_context.h"
-#include "keloui_fixture.h"
-#include "scripted_user.h"
+#include "sheet_fixture.h"
 #include "test_extension.h"
-#include "window_thread.h"
 
 namespace kelo::testing {
 namespace {
 
-typedef LONG(WINAPI* CommonPropertySheetUIWProc)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
-const char16_t kSheetTitle[] = u"RZ-T300 Properties";
-
-class PropertySheetsTest : public KelouiTest {
+class PropertySheetsTest : public SheetTest {
  protected:
   void SetUp() override {
-    KelouiTest::SetUp();
+    SheetTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(Install());
-    documentSheets_ = Export<PFN_DrvDocumentPropertySheets>("DrvDocumentPropertySheets");
-    deviceSheets_ = Export<PFN_DrvDevicePropertySheets>("DrvDevicePropertySheets");
-    ASSERT_NE(documentSheets_, nullptr);
-    ASSERT_NE(deviceSheets_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SheetFunctionsFind());
     auto lastSheet = reinterpret_cast<TestExtensionSheetProc>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("keloext.dll"), "TestExtensionLastSheet")));
     ASSERT_NE(lastSheet, nullptr);
@@ -38,38 +30,13 @@ class PropertySheetsTest : public KelouiTest {
   void TearDown() override {
     ui_.reset();
     KeloPlatformSetSystemLibraryPresent("compstui.dll", TRUE);
-    KelouiTest::TearDown();
+    SheetTest::TearDown();
   }
 
   // The calls the extension received, in order.
-  std::vector<std::string> ExtensionCalls() const {
-    std::vector<std::string> calls;
-    for (const std::string& text : capture_.Texts()) {
-      if (text.rfind("keloext: ", 0) == 0) calls.push_back(text.substr(9));
-    }
-    return calls;
-  }
+  std::vector<std::string> ExtensionCalls() const { return CapturedAfter("keloext: "); }
 
-  // Opens a sheet of `function` for `header` on a window thread; the sheet's window.
-  HWND SheetOpen(PFNPROPSHEETUI function, void* header) {
-    ui_ = std::make_unique<WindowThread>([this, function, header] {
-      HMODULE compstui = LoadLibraryW(u"compstui.dll");
-      auto run =
-          reinterpret_cast<CommonPropertySheetUIWProc>(reinterpret_cast<void (*)()>(GetProcAddress(compstui, "CommonPropertySheetUIW")));
-      const LONG result = run(nullptr, function, reinterpret_cast<LPARAM>(header), &result_);
-      FreeLibrary(compstui);
-      return static_cast<INT_PTR>(result);
-    });
-    return user_.WaitForWindow(kSheetTitle);
-  }
-
-  DebugCapture capture_;
-  PFN_DrvDocumentPropertySheets documentSheets_ = nullptr;
-  PFN_DrvDevicePropertySheets deviceSheets_ = nullptr;
   const TestExtensionSheet* sheet_ = nullptr;
-  ScriptedUser user_;
-  std::unique_ptr<WindowThread> ui_;
-  DWORD result_ = 99;
 };
 
 TEST_F(PropertySheetsTest, ACancelledDocumentSheetLeavesTheMergedSettingsInTheOutput) {
