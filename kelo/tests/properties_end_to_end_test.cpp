@@ -44,14 +44,9 @@ constexpr int kCleanPrinthead = 1027;
 class PropertiesEndToEnd : public kelo::testing::EndToEndTest {
  protected:
   PropertiesEndToEnd()
-      : EndToEndTest({KELO_PROGRAM,
-                      KELOMON_LIBRARY,
-                      KELOUI_LIBRARY,
-                      KELOPRN_LIBRARY,
-                      KELO_MODEL_DATA_FILE,
-                      {},
-                      {KELOEXT_LIBRARY, KELOREMON_LIBRARY, KELO_MODULE_DIR "/zunares.so", KELO_MODULE_DIR "/zunareseng.so",
-                       KELO_MODULE_DIR "/zunaresgr.so"}}) {}
+      : EndToEndTest({KELO_PROGRAM, KELOMON_LIBRARY, KELOUI_LIBRARY, KELOPRN_LIBRARY, KELO_MODEL_DATA_FILE, {}},
+                     {KELOEXT_LIBRARY, KELOREMON_LIBRARY, KELO_MODULE_DIR "/zunares.so", KELO_MODULE_DIR "/zunareseng.so",
+                      KELO_MODULE_DIR "/zunaresgr.so"}) {}
 
   void SetUp() override {
     EndToEndTest::SetUp();

@@ -28,14 +28,15 @@ struct EndToEndFiles {
   std::string dataFile;
   // Further files of the driver (the property-sheet extension the interface driver loads).
   std::vector<std::string> dependentFiles;
-  // Files that go into the system folder with the driver (`kelo driver add --system-file`):
-  // the companions the interface driver's extension loads by name.
-  std::vector<std::string> systemFiles;
 };
 
 class EndToEndTest : public MachineTest {
  protected:
   explicit EndToEndTest(EndToEndFiles files) : files_(std::move(files)) {}
+  // Files that go into the system folder with the driver (`kelo driver add --system-file`):
+  // the companions the interface driver's extension loads by name.
+  EndToEndTest(EndToEndFiles files, std::vector<std::string> systemFiles)
+      : files_(std::move(files)), systemFiles_(std::move(systemFiles)) {}
   void TearDown() override;
 
   static constexpr char kPrinterName[] = "Shop Label";
@@ -76,6 +77,7 @@ class EndToEndTest : public MachineTest {
 
  private:
   EndToEndFiles files_;
+  std::vector<std::string> systemFiles_;
   bool driverAdded_ = false;
   std::vector<pid_t> running_;
 };
