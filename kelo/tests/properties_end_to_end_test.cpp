@@ -5,6 +5,7 @@
 // sheet applied with --defaults becomes the record later jobs start from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_install.h"
 #include "end_to_end_fixture.h"
 #include "job/page_record.h"
 #include "picture_compare.h"
@@ -21,15 +23,26 @@ namespace {
 
 using kelo::testing::KeloResult;
 
-// The text each control shows in a page listing, by control id (of the listed page).
-std::map<int, std::string> ListedTexts(const std::string& listing) {
-  static const std::regex kControl(R"(^  [a-z][a-z ]*\S?\s+(-?[0-9]+)  "([^"]*)\")");
-  std::map<int, std::string> texts;
+struct Listed {
+  std::string text;
+  std::string state;
+};
+
+// What each control shows in a page listing, by control id (of the listed page).
+std::map<int, Listed> ListedControls(const std::string& listing) {
+  static const std::regex kControl(R"re(^  [a-z][a-z ]*\S?\s+(-?[0-9]+)  "([^"]*)"(  (.*))?$)re");
+  std::map<int, Listed> controls;
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
-    if (std::regex_search(line, match, kControl)) texts.emplace(std::stoi(match[1]), match[2]);
+    if (std::regex_search(line, match, kControl)) controls.emplace(std::stoi(match[1]), Listed{match[2], match[4]});
   }
+  return controls;
+}
+
+std::map<int, std::string> ListedTexts(const std::string& listing) {
+  std::map<int, std::string> texts;
+  for (const auto& [id, control] : ListedControls(listing)) texts.emplace(id, control.text);
   return texts;
 }
 
@@ -162,6 +175,20 @@ TEST_F(PropertiesEndToEnd, TheStatusPageShowsWhatTheVirtualPrinterReports) {
   }
 }
 
+TEST_F(PropertiesEndToEnd, TheExtensionAndItsCompanionsLieInTheSystemFolderOutsideTheDriversRecord) {
+  ASSERT_NO_FATAL_FAILURE(QueueAdd(3, false));
+  for (const char* module : {"keloext", "keloremon", "zunares", "zunareseng", "zunaresgr"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(HostPath(std::string("C:\\Windows\\System32\\") + module + ".so"))) << module;
+    EXPECT_FALSE(std::filesystem::exists(HostPath(std::string(kelo::testing::kDriverFolder) + "\\" + module + ".so"))) << module;
+  }
+  DWORD needed = 0, count = 0;
+  EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), needed, &needed, &count));
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data())->pDependentFiles, nullptr);
+}
+
 TEST_F(PropertiesEndToEnd, TheStatusPageSpeaksTheSystemsLanguage) {
   ASSERT_NO_FATAL_FAILURE(MachineStart({"--manual-clock"}));
   EXPECT_EQ(StatusPage().at(kCleanPrinthead), "Clean Printhead");
@@ -190,6 +217,30 @@ TEST_F(PropertiesEndToEnd, PicturesOfEveryPageAreWritten) {
   EXPECT_GE(status->height, 220);
   EXPECT_GT(kelo::testing::PixelsDiffering(status->pixels, about->pixels, kelo::testing::kPictureChannelTolerance), 1000u)
       << "each picture shows its own page";
+}
+
+TEST_F(PropertiesEndToEnd, TheAboutPageShowsTheProductAndItsPicture) {
+  ASSERT_NO_FATAL_FAILURE(MachineStart({"--manual-clock"}));
+  const KeloResult shown = Kelo({"properties", "--device", "--page", "About"});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  const std::map<int, Listed> page = ListedControls(shown.out);
+  ASSERT_TRUE(page.contains(1093) && page.contains(1094) && page.contains(1063)) << shown.out;
+  EXPECT_EQ(page.at(1093).text, "Corvida RZ-T300 Windows Printer Driver");
+  EXPECT_EQ(page.at(1094).text, "Version :  1.21");
+  // Bitmap 103 of the installed picture module, zoomed by 1, 3/2 or 2 for the page's width.
+  HMODULE pictures = LoadLibraryW(u"C:\\Windows\\System32\\zunares.dll");
+  ASSERT_NE(pictures, nullptr);
+  HBITMAP bitmap = LoadBitmapW(pictures, MAKEINTRESOURCEW(103));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP size{};
+  ASSERT_TRUE(GetObjectW(bitmap, sizeof size, &size));
+  DeleteObject(bitmap);
+  FreeLibrary(pictures);
+  std::vector<std::string> zoomed;
+  for (int times : {2, 3, 4}) {
+    zoomed.push_back(std::to_string(size.bmWidth * times / 2) + "x" + std::to_string(size.bmHeight * times / 2) + " picture");
+  }
+  EXPECT_NE(std::find(zoomed.begin(), zoomed.end(), page.at(1063).state), zoomed.end()) << page.at(1063).state;
 }
 
 TEST_F(PropertiesEndToEnd, CleanPrintheadMakesThePrinterClean) {
