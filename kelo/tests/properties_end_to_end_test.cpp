@@ -12,12 +12,15 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver_install.h"
 #include "end_to_end_fixture.h"
 #include "job/page_record.h"
 #include "picture_compare.h"
+#include "scripted_user.h"
+#include "window_thread.h"
 
 namespace {
 
@@ -53,6 +56,37 @@ constexpr int kPaper = 1052;
 constexpr int kInk = 1055;
 constexpr int kFreeMemory = 1058;
 constexpr int kCleanPrinthead = 1027;
+
+INT_PTR CALLBACK QuietPage(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The size of a sheet that holds page `templateId` of the installed extension, measured on a
+// sheet of this process's own: what a picture of the sheet showing that page measures.
+std::pair<long, long> SheetSizeOfPage(WORD templateId) {
+  HMODULE extension = LoadLibraryW(u"C:\\Windows\\System32\\keloext.dll");
+  EXPECT_NE(extension, nullptr);
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.hInstance = extension;
+  page.pszTemplate = MAKEINTRESOURCEW(templateId);
+  page.pfnDlgProc = QuietPage;
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_PROPTITLE;
+  header.pszCaption = u"RZ-T300";
+  header.nPages = 1;
+  header.ppsp = &page;
+  kelo::testing::ScriptedUser user;
+  kelo::testing::WindowThread ui([&] { return PropertySheetW(&header); });
+  HWND sheet = user.WaitForWindow(u"RZ-T300 Properties");
+  RECT rect{};
+  if (sheet) {
+    GetWindowRect(sheet, &rect);
+    user.Press(sheet, kelo::testing::SheetButton::kCancel);
+  }
+  EXPECT_TRUE(ui.Wait().has_value());
+  FreeLibrary(extension);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
 
 class PropertiesEndToEnd : public kelo::testing::EndToEndTest {
  protected:
@@ -210,11 +244,12 @@ TEST_F(PropertiesEndToEnd, PicturesOfEveryPageAreWritten) {
   const auto status = kelo::testing::PngRead(folder + "/1-status.png");
   const auto about = kelo::testing::PngRead(folder + "/2-about.png");
   ASSERT_TRUE(status && about) << shown.out;
-  // Both show the one sheet, which holds a page of 290 by 220 dialog units.
-  EXPECT_EQ(status->width, about->width);
-  EXPECT_EQ(status->height, about->height);
-  EXPECT_GE(status->width, 290);
-  EXPECT_GE(status->height, 220);
+  const std::pair<long, long> statusSheet = SheetSizeOfPage(105);
+  const std::pair<long, long> aboutSheet = SheetSizeOfPage(104);
+  ASSERT_GT(statusSheet.first, 290);  // a page of 290 by 220 dialog units, and the sheet around it
+  ASSERT_GT(statusSheet.second, 220);
+  EXPECT_EQ(std::make_pair(static_cast<long>(status->width), static_cast<long>(status->height)), statusSheet);
+  EXPECT_EQ(std::make_pair(static_cast<long>(about->width), static_cast<long>(about->height)), aboutSheet);
   EXPECT_GT(kelo::testing::PixelsDiffering(status->pixels, about->pixels, kelo::testing::kPictureChannelTolerance), 1000u)
       << "each picture shows its own page";
 }
