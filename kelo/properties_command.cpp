@@ -135,7 +135,7 @@ class SheetWork {
   }
 
   // Acts on the control `setting` names: on `page` only, or else on the shown page first and
-  // then on the others in turn. False with `error` (and `usage`: the command line was wrong).
+  // then on the others in turn. False with `error` when there is none or it refuses the value.
   bool SettingApply(int page, const ControlSetting& setting, std::string* error) {
     std::vector<int> order;
     if (page >= 0) {
@@ -214,7 +214,6 @@ int SheetRun(const PropertiesRequest& request, const std::u16string& printer) {
   for (const ControlSetting& setting : request.settings) {
     if (!work.SettingApply(page, setting, &error)) return Usage(error);
   }
-  MessageBoxesPrint(boxesBefore);
   if (!request.pictures.empty()) {
     std::error_code failure;
     std::filesystem::create_directories(request.pictures, failure);
@@ -226,7 +225,9 @@ int SheetRun(const PropertiesRequest& request, const std::u16string& printer) {
   }
   if (page >= 0 && !session.PageShow(page)) return Failure("page " + std::to_string(page + 1) + " cannot be shown again");
   bool confirmed = false;
-  if (!session.Close(request.apply, &confirmed, &error)) return Failure(error);
+  const bool closed = session.Close(request.apply, &confirmed, &error);
+  MessageBoxesPrint(boxesBefore);
+  if (!closed) return Failure(error);
   if (!confirmed) {
     std::printf("cancelled: nothing was applied\n");
     return request.apply ? Failure("the sheet did not take OK") : kExitOk;

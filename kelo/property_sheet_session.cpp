@@ -115,8 +115,14 @@ HWND PropertySheetSession::PageShow(int index) {
 }
 
 bool PropertySheetSession::Close(bool confirm, bool* confirmed, std::string* error) {
+  bool refused = false;
   if (!result_) {
     user_.Press(sheet_, confirm ? kelo::testing::SheetButton::kOk : kelo::testing::SheetButton::kCancel);
+    // A sheet still shown once its thread waits for input again was kept open by a page.
+    if (confirm && user_.WaitIdle(sheet_) && IsWindowVisible(sheet_)) {
+      refused = true;
+      user_.Press(sheet_, kelo::testing::SheetButton::kCancel);
+    }
     result_ = ui_->Wait(std::chrono::duration_cast<std::chrono::milliseconds>(kSheetBound));
   }
   if (!result_) {
@@ -125,6 +131,10 @@ bool PropertySheetSession::Close(bool confirm, bool* confirmed, std::string* err
   }
   if (*result_ < 0) {
     *error = CallName(kind_) + " failed: " + SpoolErrorText(callError_);
+    return false;
+  }
+  if (refused) {
+    *error = "a page refused OK, so the sheet was cancelled";
     return false;
   }
   *confirmed = *result_ == IDOK;

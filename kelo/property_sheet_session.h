@@ -38,7 +38,8 @@ class PropertySheetSession {
   HWND PageShow(int index);
 
   // Presses OK (`confirm`) or Cancel and waits until the call returned; false with `error`
-  // when the call failed or did not return. *confirmed tells whether it reported OK.
+  // when the call failed or did not return, or a page refused OK (the sheet is then
+  // cancelled). *confirmed tells whether it reported OK.
   bool Close(bool confirm, bool* confirmed, std::string* error);
 
   HANDLE printer() const { return printer_; }
