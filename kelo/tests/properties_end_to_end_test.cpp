@@ -290,6 +290,22 @@ TEST_F(PropertiesEndToEnd, CleanPrintheadMakesThePrinterClean) {
   EXPECT_LT(std::stoi(PrinterValue(3, "ink_remaining")), 50);
 }
 
+TEST_F(PropertiesEndToEnd, ControlsTakeWhatAPersonDoes) {
+  ASSERT_NO_FATAL_FAILURE(MachineStart({"--manual-clock"}));
+  const KeloResult label = Kelo({"properties", "--page", "Label", "--set", "Mirror Image=on", "--set", "Landscape=click"});
+  ASSERT_EQ(label.exitCode, 0) << label.err;
+  const std::map<int, Listed> labelPage = ListedControls(label.out);
+  ASSERT_TRUE(labelPage.contains(1043) && labelPage.contains(1008)) << label.out;
+  EXPECT_EQ(labelPage.at(1043).state, "checked");
+  EXPECT_EQ(labelPage.at(1008).state, "chosen");
+
+  const KeloResult appearance = Kelo({"properties", "--page", "2", "--set", "1004=30"});
+  ASSERT_EQ(appearance.exitCode, 0) << appearance.err;
+  const std::map<int, Listed> appearancePage = ListedControls(appearance.out);
+  ASSERT_TRUE(appearancePage.contains(1004)) << appearance.out;
+  EXPECT_TRUE(appearancePage.at(1004).state.starts_with("position 30 (")) << appearancePage.at(1004).state;
+}
+
 TEST_F(PropertiesEndToEnd, MistakesAreNamed) {
   ASSERT_NO_FATAL_FAILURE(MachineStart({"--manual-clock"}));
   struct Case {
@@ -303,6 +319,9 @@ TEST_F(PropertiesEndToEnd, MistakesAreNamed) {
       {{"--device", "--set", "1027=2"}, 2, "takes \"click\""},
       {{"--device", "--page", "Label"}, 2, "no page \"Label\""},
       {{"--device", "--page", "2", "--set", "1027=click"}, 2, "no control \"1027\" on page 2"},
+      {{"--page", "Appearance", "--set", "1004=1000"}, 2, "takes a number from"},
+      {{"--page", "Label", "--set", "Mirror Image=maybe"}, 2, "takes \"click\", \"on\" or \"off\""},
+      {{"--page", "Label", "--set", "1045=7"}, 2, "is disabled"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"properties"};
