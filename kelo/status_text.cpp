@@ -3,36 +3,18 @@
 namespace kelo::cli {
 namespace {
 
-constexpr DWORD kInkLowBelow = 15;
+// The page's texts by number.
+constexpr UINT kPaperLabel = 172;
+constexpr UINT kQueueLabel = 173;
+constexpr UINT kPrinterStatusLabel = 174;
+constexpr UINT kInkRemainingLabel = 178;
+constexpr UINT kFreeMemoryLabel = 179;
 
-std::string PrintStatusText(DWORD status) {
-  switch (status) {
-    case PRINT_STATUS_ERROR: return "Error";
-    case PRINT_STATUS_BUSY: return "Busy";
-    case PRINT_STATUS_IDLE: return "Idle";
-    case PRINT_STATUS_CHECKING: return "Checking";
-    default: return "Unknown";
-  }
-}
-
-std::string PaperStatusText(DWORD status) {
-  switch (status) {
-    case 0: return "No Error";
-    case 2: return "Cover Open";
-    case 4:
-    case 5: return "Jam";
-    case 6: return "No Ink, Ink Reject";
-    case 12: return "Load Error";
-    case 23: return "No Ink And Cover Open";
-    case 26: return "No Paper";
-    default: return "Unknown";
-  }
-}
+std::string Line(UINT label, const std::string& value) { return std::string(BuiltinTextFind(label)) + ": " + value + "\n"; }
 
 std::string InkText(DWORD percent) {
-  if (percent == 0) return "Empty Ink";
-  if (percent < kInkLowBelow) return "Low Ink";
-  return std::to_string(percent) + " %";
+  const UINT number = InkTextNumber(percent);
+  return number != 0 ? BuiltinTextFind(number) : std::to_string(percent) + " %";
 }
 
 }  // namespace
@@ -40,11 +22,11 @@ std::string InkText(DWORD percent) {
 bool StatusReplyAnswered(bool called, const StatusReply& reply) { return called && reply.ComStatus > 0; }
 
 std::string StatusRecordText(const PrinterStatusRecord& record) {
-  std::string text = "Printer Status: " + PrintStatusText(record.PrintStatus) + "\n";
-  text += "Queue: " + std::to_string(record.QueueCount) + "\n";
-  text += "Paper: " + PaperStatusText(record.PaperStatus) + "\n";
-  text += "Ink Remaining: " + InkText(record.InkRemaining) + "\n";
-  text += "Free Memory: " + std::to_string(record.FreeMemory >> 20) + " Mb\n";
+  std::string text = Line(kPrinterStatusLabel, BuiltinTextFind(PrintStatusTextNumber(record.PrintStatus)));
+  text += Line(kQueueLabel, std::to_string(record.QueueCount));
+  text += Line(kPaperLabel, BuiltinTextFind(PaperStatusTextNumber(record.PaperStatus)));
+  text += Line(kInkRemainingLabel, InkText(record.InkRemaining));
+  text += Line(kFreeMemoryLabel, std::to_string(record.FreeMemory >> 20) + " Mb");
   return text;
 }
 

@@ -1,14 +1,17 @@
-// The printer's state in the words of its Status page.
+// The printer's state in the words of its Status page, from the extension's built-in English
+// texts, so that the page and `kelo status` read the same table.
 #pragma once
 
 #include <string>
 
+#include "builtin_texts.h"
 #include "protocol/peer_packet.h"
+#include "status_texts.h"
 
 namespace kelo::cli {
 
 // What the page shows when a call did not bring the printer's record.
-inline constexpr char kStatusUnknownText[] = "The printer status is unknown";
+inline const char* const kStatusUnknownText = BuiltinTextFind(kStatusUnknownTextNumber);
 
 // Whether a call's reply carries the printer's record: the call succeeded and the printer
 // answered (ComStatus above 0).

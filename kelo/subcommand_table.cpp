@@ -1,5 +1,6 @@
 #include <array>
 
+#include "form_command.h"
 #include "subcommand.h"
 
 namespace kelo::cli {
@@ -14,6 +15,7 @@ std::span<const Subcommand> SubcommandTable() {
       Subcommand{"job", "list and cancel print jobs", kJobUsage, nullptr, kJobActions},
       Subcommand{"driver", "install a printer driver and its language monitor", kDriverUsage, nullptr, kDriverActions},
       Subcommand{"print", "print PNG pictures on a printer of the render driver", kPrintUsage, PrintMain},
+      Subcommand{"form", "list, add and delete a printer's label sizes (forms)", kFormUsage, nullptr, kFormActions},
       Subcommand{"settings", "show or remove the settings files the driver applies to every job", kSettingsUsage, nullptr,
                  kSettingsActions},
       Subcommand{"properties", "show and use a printer's property pages on the machine's headless screen", kPropertiesUsage,

@@ -83,7 +83,7 @@ BOOL RemoteCall(HANDLE printer, DWORD command, const void* payload, DWORD payloa
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  PeerConnection connection = {INVALID_SOCKET, NULL, NULL};
+  PeerConnection connection = {INVALID_SOCKET, NULL, NULL, PEER_TRANSFER_BOUND_MS};
   connection.cancelEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
   if (!connection.cancelEvent) return FALSE;
 

@@ -10,6 +10,7 @@
 #define IDD_LAYOUT_PAGE 103
 #define IDD_ABOUT_PAGE 104
 #define IDD_STATUS_PAGE 105
+#define IDD_MANAGE_LABELS 115
 
 /* keloext's own string table: the device sheet's page titles. */
 #define IDS_EXT_LABEL 1
@@ -139,5 +140,20 @@
 #define IDC_ABOUT_VERSION 1094
 #define IDC_ABOUT_NOTICE 1095
 #define IDC_ABOUT_RIGHTS 1102
+
+/* Manage labels dialog. */
+#define IDC_MANAGE_MM 1006
+#define IDC_MANAGE_INCHES 1007
+#define IDC_MANAGE_ADD 1026
+#define IDC_MANAGE_DELETE 1027
+#define IDC_MANAGE_LIST 1028
+#define IDC_MANAGE_LENGTH 1029
+#define IDC_MANAGE_NAME 1030
+#define IDC_MANAGE_MODIFY 1038
+#define IDC_MANAGE_WIDTH 1045
+#define IDC_MANAGE_UNITS_GROUP 1066
+#define IDC_MANAGE_LENGTH_TEXT 1073
+#define IDC_MANAGE_WIDTH_TEXT 1074
+#define IDC_MANAGE_NAME_TEXT 1092
 
 #endif

@@ -1,4 +1,4 @@
-// The Label, Appearance and Layout pages as far as the sheet needs them: each keeps the
+// The Appearance and Layout pages as far as the sheet needs them: each keeps the
 // sheet's block and, when applied, reports so with the apply protocol, so that the values
 // Dm2Dlg read from the record go back through Dlg2Dm unchanged.
 #include "page_procedures.h"
@@ -21,10 +21,6 @@ INT_PTR SettingsPageMessage(State DlgSheetData::*state, HWND page, UINT message,
 }
 
 }  // namespace
-
-INT_PTR CALLBACK LabelPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  return SettingsPageMessage(&DlgSheetData::LabelPage, page, message, lParam);
-}
 
 INT_PTR CALLBACK AppearancePageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
   return SettingsPageMessage(&DlgSheetData::AppearancePage, page, message, lParam);

@@ -170,14 +170,15 @@ void PeerTestServer::Run() {
 }
 
 void PeerTestServer::Serve(int connection) {
-  for (bool first = true;; first = false) {
+  for (size_t index = 0;; ++index) {
     std::string packet;
     if (!PacketReceive(connection, &packet)) return;
     {
       std::lock_guard guard(lock_);
       connections_.back().push_back(packet);
     }
-    const std::string answer = (first ? echoAnswer_ : requestAnswer_)(packet);
+    if (index >= unansweredFrom_) continue;
+    const std::string answer = (index == 0 ? echoAnswer_ : requestAnswer_)(packet);
     if (answer.empty() || send(connection, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size())) return;
   }
 }

@@ -4,6 +4,7 @@
 // the test: a port that refuses, and a network namespace of the test's own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -68,6 +69,9 @@ class PeerTestServer {
   // before Start.
   void EchoAnswerSet(Answer answer) { echoAnswer_ = std::move(answer); }
   void RequestAnswerSet(Answer answer) { requestAnswer_ = std::move(answer); }
+  // Leaves the packets of a connection from the `first`-th on (0 the echo) unanswered while
+  // keeping the connection open, as a monitor that hangs would. Set before Start.
+  void UnansweredFromSet(size_t first) { unansweredFrom_ = first; }
 
   // The packets each connection brought, in order, connections in the order they came.
   std::vector<std::vector<std::string>> Connections() const;
@@ -80,6 +84,7 @@ class PeerTestServer {
 
   Answer echoAnswer_;
   Answer requestAnswer_;
+  size_t unansweredFrom_ = SIZE_MAX;
   int listener_ = -1;
   int stopPipe_[2] = {-1, -1};
   std::thread thread_;

@@ -36,6 +36,7 @@
 #  include "win32/cfgmgr.h"
 #  include "win32/profile.h"
 #  include "win32/sysinfo.h"
+#  include "win32/local_memory.h"
 #  include "win32/debug.h"
 #  include "win32/security.h"
 #  include "win32/geometry.h"

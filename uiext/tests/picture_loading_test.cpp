@@ -105,8 +105,9 @@ TEST_F(PagePicture, IsTheProductBitmapZoomedByThePageWidth) {
     EXPECT_EQ(seen.buttonColour, product.buttonColour);
     EXPECT_EQ(seen.image.cx, bitmap.cx * zoom.numerator / zoom.denominator);
     EXPECT_EQ(seen.image.cy, bitmap.cy * zoom.numerator / zoom.denominator);
-    EXPECT_EQ(seen.control.right - seen.control.left, 300);
-    EXPECT_EQ(seen.control.bottom - seen.control.top, 300);
+    // Made 300 by 300 first; a bitmap control then takes its bitmap's size, as on Windows.
+    EXPECT_EQ(seen.control.right - seen.control.left, seen.image.cx);
+    EXPECT_EQ(seen.control.bottom - seen.control.top, seen.image.cy);
     const auto texts = capture.Texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], "--Fendra:Load Image Start...2");

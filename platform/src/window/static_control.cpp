@@ -1,4 +1,5 @@
 // The static class: texts (left, centred, right), frames and images.
+#include "win32/gdi_bitmap.h"
 #include "window/builtin_classes.h"
 #include "window/control_support.h"
 
@@ -13,6 +14,17 @@ class StaticState : public ControlState {
 
 constexpr WORD kStaticClicked = 0;  // STN_CLICKED
 
+// A bitmap control takes the size of its bitmap, unless it keeps its own size (the image then
+// stretched to it, or centred in it).
+void BitmapControlFit(HWND hwnd, HANDLE image, UINT imageType) {
+  const DWORD style = ControlStyle(hwnd);
+  if ((style & SS_TYPEMASK) != SS_BITMAP || imageType != IMAGE_BITMAP || image == nullptr) return;
+  if (style & (SS_REALSIZECONTROL | SS_CENTERIMAGE)) return;
+  BITMAP bitmap{};
+  if (GetObjectW(image, sizeof bitmap, &bitmap) != sizeof bitmap) return;
+  SetWindowPos(hwnd, nullptr, 0, 0, bitmap.bmWidth, bitmap.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -24,6 +36,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       HANDLE previous = state->image;
       state->image = reinterpret_cast<HANDLE>(message == STM_SETICON ? wParam : lParam);
       state->imageType = message == STM_SETICON ? IMAGE_ICON : static_cast<UINT>(wParam);
+      BitmapControlFit(hwnd, state->image, state->imageType);
       ControlInvalidate(hwnd);
       return reinterpret_cast<LRESULT>(previous);
     }

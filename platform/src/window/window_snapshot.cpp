@@ -86,6 +86,12 @@ std::optional<paint::ElementKind> StaticElement(HWND hwnd, DWORD style, const pa
     paint::StaticBitmap picture{rect, 0, 0, {}};
     auto image = reinterpret_cast<HBITMAP>(SendMessageW(hwnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
     if (!BitmapPixels(image, picture)) return std::nullopt;
+    // A centred image keeps its size in the middle of the control; otherwise the control has
+    // the image's size, or stretches it (SS_REALSIZECONTROL).
+    if (style & SS_CENTERIMAGE) {
+      picture.rect = {rect.x + (rect.width - picture.width) / 2, rect.y + (rect.height - picture.height) / 2, picture.width,
+                      picture.height};
+    }
     return picture;
   }
   if (kind == SS_ICON) {

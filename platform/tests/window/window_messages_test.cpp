@@ -177,3 +177,40 @@ TEST_F(WindowMessagesTest, PostedMessagesComeBeforeQuit) {
 
 }  // namespace
 }  // namespace kelo::testing
+
+namespace kelo::testing {
+namespace {
+
+// A picture control takes its bitmap's size unless its style keeps the control's own size.
+TEST(BitmapControl, TakesItsBitmapsSizeUnlessItKeepsItsOwn) {
+  HWND parent = CreateWindowExW(0, u"Static", u"parent", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 37, 21);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(bitmap, nullptr);
+  struct Case {
+    DWORD style;
+    SIZE size;
+  };
+  for (const Case& control : {Case{SS_BITMAP, {37, 21}}, Case{SS_BITMAP | SS_REALSIZECONTROL, {300, 200}},
+                              Case{SS_BITMAP | SS_CENTERIMAGE, {300, 200}}, Case{SS_LEFT, {300, 200}}}) {
+    HWND picture = CreateWindowExW(0, u"Static", u"", WS_CHILD | control.style, 10, 20, 300, 200, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(picture, nullptr);
+    SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    RECT rect{};
+    GetWindowRect(picture, &rect);
+    POINT corner{rect.left, rect.top};
+    ScreenToClient(parent, &corner);
+    EXPECT_EQ(rect.right - rect.left, control.size.cx) << control.style;
+    EXPECT_EQ(rect.bottom - rect.top, control.size.cy) << control.style;
+    EXPECT_EQ(corner.x, 10);
+    EXPECT_EQ(corner.y, 20);
+    DestroyWindow(picture);
+  }
+  DeleteObject(bitmap);
+  DestroyWindow(parent);
+}
+
+}  // namespace
+}  // namespace kelo::testing
