@@ -306,6 +306,21 @@ TEST_F(PropertiesEndToEnd, ControlsTakeWhatAPersonDoes) {
   EXPECT_TRUE(appearancePage.at(1004).state.starts_with("position 30 (")) << appearancePage.at(1004).state;
 }
 
+TEST_F(PropertiesEndToEnd, ALabelSizeChosenAndAppliedBecomesTheDefaults) {
+  ASSERT_NO_FATAL_FAILURE(MachineStart({"--manual-clock"}));
+  // The third entry of the Size list: the model's third form, "Roll Paper 100(mm)x50(mm)".
+  const KeloResult applied = Kelo({"properties", "--page", "Label", "--set", "1037=2", "--apply", "--defaults"});
+  ASSERT_EQ(applied.exitCode, 0) << applied.err;
+  const std::vector<BYTE> defaults = PrinterRecord(9);
+  ASSERT_EQ(defaults.size(), 1008u);
+  const auto* stored = reinterpret_cast<const DEVMODEW*>(defaults.data());
+  EXPECT_EQ(stored->dmPaperSize, 0x4002);
+  EXPECT_EQ(stored->dmPaperWidth, 1000);  // 100 mm in tenths
+  EXPECT_EQ(stored->dmPaperLength, 500);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(stored->dmFormName)), u"Roll Paper 100(mm)x50(mm)");
+  EXPECT_TRUE(stored->dmFields & DM_FORMNAME);
+}
+
 TEST_F(PropertiesEndToEnd, MistakesAreNamed) {
   ASSERT_NO_FATAL_FAILURE(MachineStart({"--manual-clock"}));
   struct Case {
