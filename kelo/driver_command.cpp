@@ -8,6 +8,7 @@
 #include "driver_file_set.h"
 #include "command_dispatch.h"
 #include "options.h"
+#include "repeated_option.h"
 #include "spool_name_rules.h"
 #include "subcommand.h"
 #include "wide_text.h"
@@ -16,8 +17,8 @@ namespace kelo::cli {
 namespace {
 
 constexpr char kAddUsage[] = R"(usage: kelo driver add --name NAME --driver-file FILE --config-file FILE --data-file FILE
-                       [--dependent-file FILE]... [--monitor NAME --monitor-library FILE]
-                       [--environment ENV]
+                       [--dependent-file FILE]... [--system-file FILE]...
+                       [--monitor NAME --monitor-library FILE] [--environment ENV]
 
 Installs a version-3 printer driver on the machine under $KELO_ROOT. The files are host
 files; they are copied into the spooler's driver directory (C:\Windows\System32\spool\
@@ -28,6 +29,10 @@ new printer; a driver without one may name its graphics library there (kelo prin
 makes its settings itself).
 --dependent-file, as often as needed, adds a further file of the driver (a colour profile, ...)
 copied there the same way.
+--system-file, as often as needed, copies a file into C:\Windows\System32, where the
+driver's libraries load their companions by name: the property-sheet extension
+(keloext.so), the maintenance client (keloremon.so) and the resource modules
+(zunareseng.so, ..., zunares.so). They are not part of the driver's record.
 --monitor names the driver's language monitor; its library goes to C:\Windows\System32
 and the monitor is added unless one of that name is installed already. The environment
 is "Windows x64", the only one this machine has drivers for.
@@ -40,6 +45,8 @@ character or a backslash.
 constexpr KnownOption kAddOptions[] = {{"name", true},    {"driver-file", true},     {"config-file", true}, {"data-file", true},
                                        {"monitor", true}, {"monitor-library", true}, {"environment", true}};
 
+constexpr char kSystemFolder[] = "C:\\Windows\\System32";
+
 int Usage(const std::string& problem) { return UsageError("driver add", problem); }
 
 int Failure(const std::string& what) {
@@ -47,32 +54,15 @@ int Failure(const std::string& what) {
   return kExitFailure;
 }
 
-// Takes every `--dependent-file FILE` (or `=FILE`) out of `args`, the one option that repeats.
-bool DependentFilesTake(Args args, std::vector<std::string_view>* rest, std::vector<std::string_view>* files) {
-  constexpr std::string_view kOption = "--dependent-file";
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--") {
-      rest->insert(rest->end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-      break;
-    }
-    if (args[i] == kOption) {
-      if (i + 1 >= args.size()) return false;
-      files->push_back(args[++i]);
-    } else if (args[i].starts_with(kOption) && args[i][kOption.size()] == '=') {
-      files->push_back(args[i].substr(kOption.size() + 1));
-    } else {
-      rest->push_back(args[i]);
-    }
-  }
-  return true;
-}
-
 int AddMain(Args allArgs) {
-  std::vector<std::string_view> args;
-  std::vector<std::string_view> dependentFiles;
-  if (!DependentFilesTake(allArgs, &args, &dependentFiles)) return Usage("--dependent-file needs a value");
-  ParsedOptions options;
+  std::vector<std::string_view> withoutDependents, args;
+  std::vector<std::string_view> dependentFiles, systemFiles;
   std::string error;
+  if (!RepeatedOptionTake(allArgs, "--dependent-file", &withoutDependents, &dependentFiles, &error) ||
+      !RepeatedOptionTake(withoutDependents, "--system-file", &args, &systemFiles, &error)) {
+    return Usage(error);
+  }
+  ParsedOptions options;
   if (!OptionsParse(args, kAddOptions, false, &options, &error)) return Usage(error);
   if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
   for (const char* required : {"name", "driver-file", "config-file", "data-file"}) {
@@ -110,10 +100,15 @@ int AddMain(Args allArgs) {
   }
   dependents += u'\0';
 
+  // The companions the driver's libraries load by name from the system folder.
+  for (std::string_view file : systemFiles) {
+    if (installed.Install(file, kSystemFolder, &error).empty()) return Failure(error);
+  }
+
   std::u16string monitor = WideFromUtf8(options.Has("monitor") ? options.values["monitor"] : "");
   bool monitorAdded = false;
   if (!monitor.empty()) {
-    const std::string library = installed.Install(options.values["monitor-library"], "C:\\Windows\\System32", &error);
+    const std::string library = installed.Install(options.values["monitor-library"], kSystemFolder, &error);
     if (library.empty()) return Failure(error);
     std::u16string libraryName = WideFromUtf8(library);
     MONITOR_INFO_2W info = {monitor.data(), environment.data(), libraryName.data()};
@@ -149,8 +144,8 @@ constexpr Action kActions[] = {{"add", kAddUsage, AddMain}};
 }  // namespace
 
 extern const char kDriverUsage[] = R"(usage: kelo driver add --name NAME --driver-file FILE --config-file FILE --data-file FILE
-                       [--dependent-file FILE]... [--monitor NAME --monitor-library FILE]
-                       [--environment ENV]
+                       [--dependent-file FILE]... [--system-file FILE]...
+                       [--monitor NAME --monitor-library FILE] [--environment ENV]
 
   add      installs a version-3 printer driver, and its language monitor, on the machine
            under $KELO_ROOT.

@@ -60,4 +60,7 @@ extern const char kPrintUsage[];
 extern const char kSettingsUsage[];
 extern const std::span<const Action> kSettingsActions;
 
+int PropertiesMain(Args args);
+extern const char kPropertiesUsage[];
+
 }  // namespace kelo::cli

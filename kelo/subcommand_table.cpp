@@ -18,6 +18,8 @@ std::span<const Subcommand> SubcommandTable() {
       Subcommand{"form", "list, add and delete a printer's label sizes (forms)", kFormUsage, nullptr, kFormActions},
       Subcommand{"settings", "show or remove the settings files the driver applies to every job", kSettingsUsage, nullptr,
                  kSettingsActions},
+      Subcommand{"properties", "show and use a printer's property pages on the machine's headless screen", kPropertiesUsage,
+                 PropertiesMain},
   };
   return kTable;
 }

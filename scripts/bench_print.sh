@@ -11,7 +11,7 @@ readonly work="$PWD/build/bench-print"
 readonly runs="${RUNS:-5}"
 readonly label="$PWD/samples/label-100x100.png"
 
-[ -x "$bin/kelo" ] && [ -f "$bin/keloprn.so" ] || { echo "bench_print: build first (make build)" >&2; exit 1; }
+[ -x "$bin/kelo" ] && [ -f "$bin/keloprn.so" ] && [ -f "$bin/keloui.so" ] || { echo "bench_print: build first (make build)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "bench_print: needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 
 rm -rf "$work"
@@ -19,8 +19,11 @@ mkdir -p "$work"
 export KELO_ROOT="$work/machine"
 trap 'rm -rf "$work"' EXIT
 
-driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --config-file "$bin/keloprn.so" --data-file "$bin/rzt300.dat")
+# As a driver package installs it: the interface driver keloui, whose extension keloext and
+# its companions go into the system folder.
+driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --config-file "$bin/keloui.so" --data-file "$bin/rzt300.dat")
 for profile in "$bin"/profiles/*; do [ -e "$profile" ] && driver_args+=(--dependent-file "$profile"); done
+for module in keloext keloremon zunares zunareseng; do driver_args+=(--system-file "$bin/$module.so"); done
 "$bin/kelo" driver add "${driver_args[@]}" >/dev/null
 "$bin/kelo" printer add RZ-T300 --driver RZ-T300 --port USB001 >/dev/null
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The first printed label, end to end: installs what is missing, builds, sets up a fresh
 # machine under build/demo (a virtual RZ-T300 on USB port 1, the spooler service, the render
-# driver with its language monitor and colour profiles, the printer "RZ-T300"), prints the
-# sample label with `kelo print` and waits until the virtual printer has printed it.
+# driver with its interface driver, language monitor and colour profiles, the printer
+# "RZ-T300"), prints the sample label with `kelo print`, waits until the virtual printer has
+# printed it, and takes pictures of the printer's Status and About pages (`kelo properties`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,15 +67,19 @@ for ((i = 0; i < 100; i++)); do
 done
 "$kelo" sim ctl --control "$demo/sim.control" status >/dev/null 2>&1 || fail "the virtual printer does not answer"
 
-step "driver RZ-T300 (keloprn, rzt300.dat, profiles, language monitor \"RZT300 Mon\")"
+step "driver RZ-T300 (keloprn, keloui with keloext, rzt300.dat, profiles, language monitor \"RZT300 Mon\")"
 profiles=("$bin"/profiles/*)
 [ -e "${profiles[0]}" ] || fail "no colour profiles in $bin/profiles"
-# The printer interface driver keloui needs its property-sheet extension, which is not built
-# yet: the graphics library stands in as the configuration file, as a driver without an
-# interface library names it.
-driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --config-file "$bin/keloprn.so" --data-file "$bin/rzt300.dat"
+# keloui loads its property-sheet extension keloext, which loads the maintenance client
+# keloremon and the resource modules: they go into the system folder, where the driver
+# package puts them.
+driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --config-file "$bin/keloui.so" --data-file "$bin/rzt300.dat"
   --monitor "RZT300 Mon" --monitor-library "$bin/kelomon.so")
 for profile in "${profiles[@]}"; do driver_args+=(--dependent-file "$profile"); done
+for module in keloext keloremon zunares zunareseng zunaresgr zunaresfr zunaressp zunaresjp zunaresch zunareskor; do
+  [ -f "$bin/$module.so" ] || fail "$bin/$module.so is not built"
+  driver_args+=(--system-file "$bin/$module.so")
+done
 run "installing the driver" "$kelo" driver add "${driver_args[@]}"
 
 step "printer RZ-T300 on USB001"
@@ -100,6 +105,9 @@ if [ ! -s "$page.png" ]; then
   "$kelo" job list >&2 || true
   fail "nothing printed within $wait_seconds s; see build/demo/sim.log and build/demo/spooler.log"
 fi
+
+step "the printer's properties: Status and About pages (pictures: build/demo/pictures)"
+run "showing the printer's properties" "$kelo" properties --printer RZ-T300 --device --pictures "$demo/pictures"
 stop_services
 
 # The page header: width, height and data length at offsets 20, 24 and 28.
@@ -109,3 +117,5 @@ size=$(stat -c %s "$page.bin")
 printf '\nThe label is printed: %s pixels wide, %s rows, %s bytes of page data.\n' "$width" "$height" "$length"
 printf '  picture:        build/demo/printed/page-0001.png\n'
 printf '  bytes received: build/demo/printed/page-0001.bin\n'
+printf '  Status page:    build/demo/pictures/1-status.png\n'
+printf '  About page:     build/demo/pictures/2-about.png\n'

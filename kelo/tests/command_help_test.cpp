@@ -119,6 +119,14 @@ TEST_F(CommandHelp, UsageErrorsNameTheCommandAndTheFix) {
       {{"cartridge", "in"}, "kelo cartridge: say on or off, not 'in'; see 'kelo cartridge --help'\n"},
       {{"clean", "now"}, "kelo clean: takes no arguments but --printer; see 'kelo clean --help'\n"},
       {{"eject", "--colour", "red"}, "kelo eject: unknown option --colour; see 'kelo eject --help'\n"},
+      {{"driver", "add", "--name", "D", "--system-file"}, "kelo driver add: --system-file needs a value; see 'kelo driver add --help'\n"},
+      {{"properties", "--apply", "--cancel"}, "kelo properties: --apply and --cancel exclude each other; see 'kelo properties --help'\n"},
+      {{"properties", "--device", "--apply", "--defaults"},
+       "kelo properties: --defaults goes with --apply on the document sheet (without --device); see 'kelo properties --help'\n"},
+      {{"properties", "--set", "Refresh"}, "kelo properties: --set takes CONTROL=VALUE, not \"Refresh\"; see 'kelo properties --help'\n"},
+      {{"properties", "--language", "0x10000"},
+       "kelo properties: --language takes a language identifier from 1 to 0xFFFF (e.g. 0x0407 or 1031), not \"0x10000\"; see 'kelo "
+       "properties --help'\n"},
   };
   for (const Case& c : cases) {
     const KeloResult result = Kelo(c.args);

@@ -54,6 +54,7 @@ void EndToEndTest::QueueAdd(int port, bool keepPrinted, const std::vector<std::s
                                      "--monitor-library",
                                      files_.monitorLibrary};
     for (const auto& file : files_.dependentFiles) args.insert(args.end(), {"--dependent-file", file});
+    for (const auto& file : systemFiles_) args.insert(args.end(), {"--system-file", file});
     const KeloResult added = Kelo(args);
     ASSERT_EQ(added.exitCode, 0) << added.err;
     driverAdded_ = true;

@@ -33,6 +33,10 @@ struct EndToEndFiles {
 class EndToEndTest : public MachineTest {
  protected:
   explicit EndToEndTest(EndToEndFiles files) : files_(std::move(files)) {}
+  // Files that go into the system folder with the driver (`kelo driver add --system-file`):
+  // the companions the interface driver's extension loads by name.
+  EndToEndTest(EndToEndFiles files, std::vector<std::string> systemFiles)
+      : files_(std::move(files)), systemFiles_(std::move(systemFiles)) {}
   void TearDown() override;
 
   static constexpr char kPrinterName[] = "Shop Label";
@@ -73,6 +77,7 @@ class EndToEndTest : public MachineTest {
 
  private:
   EndToEndFiles files_;
+  std::vector<std::string> systemFiles_;
   bool driverAdded_ = false;
   std::vector<pid_t> running_;
 };
