@@ -1,4 +1,4 @@
-// The Appearance and Layout pages as far as the sheet needs them: each keeps the
+// The Appearance page as far as the sheet needs it: it keeps the
 // sheet's block and, when applied, reports so with the apply protocol, so that the values
 // Dm2Dlg read from the record go back through Dlg2Dm unchanged.
 #include "page_procedures.h"
@@ -24,8 +24,4 @@ INT_PTR SettingsPageMessage(State DlgSheetData::*state, HWND page, UINT message,
 
 INT_PTR CALLBACK AppearancePageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
   return SettingsPageMessage(&DlgSheetData::AppearancePage, page, message, lParam);
-}
-
-INT_PTR CALLBACK LayoutPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  return SettingsPageMessage(&DlgSheetData::LayoutPage, page, message, lParam);
 }
