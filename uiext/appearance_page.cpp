@@ -18,6 +18,8 @@ constexpr int kSliderCount = 5;
 constexpr int kSliderLowest = -100;
 constexpr int kSliderHighest = 100;
 constexpr int kSliderTick = 20;
+// The range's two 16-bit halves, the lowest one's bits as they are.
+constexpr LPARAM kSliderRange = static_cast<LPARAM>(static_cast<WORD>(kSliderLowest) | (static_cast<DWORD>(kSliderHighest) << 16));
 constexpr int kSliderTickFrequency = 10;
 constexpr int kPictureWidth = 240;
 constexpr int kPictureHeight = 160;
@@ -129,7 +131,7 @@ void Initialise(HWND page, LPARAM lParam) {
     SendDlgItemMessageA(page, IDC_APPEARANCE_QUALITY_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   }
   for (int slider : kSliders) {
-    SendDlgItemMessageA(page, slider, TBM_SETRANGE, FALSE, MAKELPARAM(kSliderLowest, kSliderHighest));
+    SendDlgItemMessageA(page, slider, TBM_SETRANGE, FALSE, kSliderRange);
     SendDlgItemMessageA(page, slider, TBM_SETTIC, 0, kSliderTick);
     SendDlgItemMessageA(page, slider, TBM_SETTICFREQ, kSliderTickFrequency, 0);
   }
