@@ -18,6 +18,7 @@
 #include "driver_install.h"
 #include "end_to_end_fixture.h"
 #include "job/page_record.h"
+#include "settings/document_settings.h"
 #include "picture_compare.h"
 #include "scripted_user.h"
 #include "window_thread.h"
@@ -393,6 +394,52 @@ TEST_F(PropertiesEndToEnd, DefaultsAppliedOnTheDocumentSheetAreWhereLaterJobsSta
   PageHeaderDecode(reinterpret_cast<const BYTE*>(page.data()), &header);
   EXPECT_EQ(header.Copies, 4);
   EXPECT_EQ(header.MediaType, 9);
+}
+
+TEST_F(PropertiesEndToEnd, AppearanceAndLayoutAppliedAsDefaultsReachTheNextJob) {
+  ASSERT_NO_FATAL_FAILURE(MachineStart({"--speed", "60000"}));
+  auto printOne = [this](size_t pages) {
+    const KeloResult print = Kelo({"print", "--printer", kPrinterName, KELO_SAMPLE_LABEL});
+    EXPECT_EQ(print.exitCode, 0) << print.err;
+    unsigned job = 0;
+    EXPECT_EQ(std::sscanf(print.out.c_str(), "job %u", &job), 1) << print.out;
+    EXPECT_TRUE(kelo::testing::WaitForCondition([&] { return PrintedPages(printed_).size() == pages; })) << JobListLine(job);
+    return job;
+  };
+  printOne(1);
+  const std::string plain = PrintedPages(printed_)[0];
+
+  // Brightness 30, contrast 20, red 40 and Draft; then 3 copies and a cut every 2 labels.
+  const KeloResult appearance = Kelo({"properties", "--printer", kPrinterName, "--page", "Appearance", "--set", "1004=30", "--set",
+                                      "1005=20", "--set", "1001=40", "--set", "1065=3", "--apply", "--defaults"});
+  ASSERT_EQ(appearance.exitCode, 0) << appearance.err;
+  const KeloResult layout = Kelo({"properties", "--printer", kPrinterName, "--page", "Layout", "--set", "1040=3", "--set", "1016=click",
+                                  "--set", "1042=2", "--apply", "--defaults"});
+  ASSERT_EQ(layout.exitCode, 0) << layout.err;
+  SettingsFilesRemove();  // the job starts from the printer's printing defaults alone
+
+  const unsigned job = printOne(2);
+  const std::vector<BYTE> sent = JobRecord(job);
+  ASSERT_EQ(sent.size(), 1008u);
+  DocumentSettings record{};
+  std::memcpy(&record, sent.data(), sizeof record);
+  EXPECT_EQ(record.ext.Bright, 30);
+  EXPECT_EQ(record.ext.Contrast, 20);
+  EXPECT_EQ(record.ext.ColorR, 40);
+  EXPECT_EQ(record.dmPublic.dmPrintQuality, -1);
+  EXPECT_EQ(record.dmPublic.dmCopies, 3);
+  EXPECT_EQ(record.ext.CutMode, 1u);
+  EXPECT_EQ(record.ext.cutPages, 2u);
+
+  const std::string adjusted = PrintedPages(printed_)[1];
+  ASSERT_GE(adjusted.size(), static_cast<size_t>(PAGE_HEADER_SIZE));
+  PageHeader header;
+  PageHeaderDecode(reinterpret_cast<const BYTE*>(adjusted.data()), &header);
+  EXPECT_EQ(header.Copies, 3);
+  EXPECT_EQ(header.CutMode, 1);
+  EXPECT_EQ(header.cutPages, 2);
+  EXPECT_EQ(header.Quality, 1);  // draft
+  EXPECT_NE(adjusted.substr(PAGE_HEADER_SIZE), plain.substr(PAGE_HEADER_SIZE));
 }
 
 }  // namespace

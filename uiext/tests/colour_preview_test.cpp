@@ -2,6 +2,7 @@
 // picture: expected pixels come from the formulas' own numbers, worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -158,5 +159,72 @@ TEST_F(ColourPreviewTest, AnImageThatIsNoTwentyFourBitBitmapIsRefused) {
   EXPECT_FALSE(PreviewPixelsLoad(&state_, file.data(), file.size()));
   EXPECT_EQ(state_.SourcePixels, nullptr);
 }
+
+// A straightforward reading of the rules, pixel by pixel over the picture file itself: the
+// balance (near-white pixels kept), then with a tone change or monochrome the luminance and
+// chrominance in double precision kept as floats and the way back, then the quality pattern.
+std::vector<BYTE> ReferencePicture(INT red, INT green, INT blue, INT bright, INT contrast, INT mono, INT quality) {
+  const int width = 240, height = 159, stride = 720;
+  std::vector<BYTE> pixels(kPreviewPicture + 54, kPreviewPicture + 54 + stride * height);
+  auto limit = [](double value) {
+    const int index = static_cast<int>(value);
+    return static_cast<BYTE>(index < 0 ? 0 : index > 255 ? 255 : index);
+  };
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      BYTE* p = &pixels[row * stride + column * 3];
+      if (!(p[0] >= 250 && p[1] >= 250 && p[2] >= 250)) {
+        p[0] = static_cast<BYTE>(std::clamp(p[0] + blue, 0, 255));
+        p[1] = static_cast<BYTE>(std::clamp(p[1] + green, 0, 255));
+        p[2] = static_cast<BYTE>(std::clamp(p[2] + red, 0, 255));
+      }
+      if (bright != 0 || contrast != 0 || mono != 0) {
+        const float y = static_cast<float>(0.587 * p[1] + 0.299 * p[2] + 0.114 * p[0]);
+        const float u = static_cast<float>(0.5 * p[0] - (0.169 * p[2] + 0.331 * p[1]));
+        const float v = static_cast<float>(0.5 * p[2] - 0.419 * p[1] - 0.081 * p[0]);
+        const float t = static_cast<float>(static_cast<double>(y - 128.0f) * (contrast / 120.0));
+        float toned = t + y + static_cast<float>(bright);
+        if (mono != 0) {
+          p[0] = p[1] = p[2] = limit(static_cast<int>(toned));  // not clamped first
+        } else {
+          const double yc = std::clamp(toned, 0.0f, 255.0f), ud = u, vd = v;
+          p[0] = limit(yc + 1.779 * ud);
+          p[1] = limit(yc - 0.3455 * ud - 0.7169 * vd);
+          p[2] = limit(yc + 1.4075 * vd);
+        }
+      }
+      if (quality != 0 && (row + column) % (5 - quality) == 0) p[0] = p[1] = p[2] = 255;
+    }
+  }
+  return pixels;
+}
+
+struct Settings {
+  INT red, green, blue, bright, contrast, mono, quality;
+};
+
+class WholePictureTest : public ColourPreviewTest, public ::testing::WithParamInterface<Settings> {};
+
+TEST_P(WholePictureTest, TheAfterPictureIsTheStraightforwardReadingOfTheRules) {
+  const Settings& s = GetParam();
+  ASSERT_TRUE(PreviewPixelsLoad(&state_, kPreviewPicture, kPreviewPictureBytes));
+  state_.ColorR = s.red;
+  state_.ColorG = s.green;
+  state_.ColorB = s.blue;
+  state_.Bright = s.bright;
+  state_.Contrast = s.contrast;
+  state_.Mono = s.mono;
+  state_.QualityIdx = s.quality;
+  PreviewRender(&state_, rangeLimit_, TRUE);
+  const std::vector<BYTE> expected = ReferencePicture(s.red, s.green, s.blue, s.bright, s.contrast, s.mono, s.quality);
+  ASSERT_EQ(std::memcmp(state_.WorkingPixels, expected.data(), expected.size()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WholePictureTest,
+                         ::testing::Values(Settings{0, 0, 0, 0, 0, 0, 0}, Settings{50, -30, 0, 0, 0, 0, 0}, Settings{0, 0, 0, 40, 0, 0, 0},
+                                           Settings{0, 0, 0, 0, -70, 0, 0}, Settings{0, 0, 0, 0, 0, 1, 0},
+                                           Settings{0, 0, 0, -100, 100, 1, 0}, Settings{100, 100, 100, 20, 30, 0, 1},
+                                           Settings{-100, 60, -20, 100, -100, 0, 2}, Settings{25, 0, -25, -35, 85, 0, 3},
+                                           Settings{0, 0, 0, 0, 0, 0, 3}));
 
 }  // namespace
