@@ -44,6 +44,7 @@ typedef struct KeloMessageBoxRecord {
 
 typedef struct KeloFileDialogRecord {
   HWND owner;
+  DWORD flags;  // OFN_*, as the program asked
   BOOL accepted;
   WCHAR title[256];
   WCHAR filter[512];

@@ -60,14 +60,16 @@ class DocumentSheetTest : public KeloextTest {
     return files;
   }
 
-  // Opens the document sheet on settings files from `files`; the Label page shows first.
-  void Open(const DocumentSettings& files) {
+  // Opens the document sheet on settings files from `files`, with `input` as the caller's
+  // record when one is given (copies come from it); the Label page shows first.
+  void Open(const DocumentSettings& files, const DocumentSettings* input = nullptr) {
     ASSERT_EQ(SaveSettingsFiles(&files), 0);
     output_ = DocumentSettings{};
-    header_ = DOCUMENTPROPERTYHEADER{sizeof header_, 0,
-                                     printer_,       const_cast<LPWSTR>(kPrinterName),
-                                     nullptr,        &output_.dmPublic,
-                                     sizeof output_, DM_OUT_BUFFER | DM_IN_PROMPT};
+    if (input != nullptr) input_ = *input;
+    const DWORD mode = DM_OUT_BUFFER | DM_IN_PROMPT | (input != nullptr ? DM_IN_BUFFER : 0);
+    header_ = DOCUMENTPROPERTYHEADER{
+        sizeof header_, 0,   printer_, const_cast<LPWSTR>(kPrinterName), input != nullptr ? &input_.dmPublic : nullptr, &output_.dmPublic,
+        sizeof output_, mode};
     sheet_ = SheetOpen(reinterpret_cast<PFNPROPSHEETUI>(documentSheets_), &header_);
     ASSERT_NE(sheet_, nullptr);
     ASSERT_TRUE(KeloPlatformRunOnWindowThread(
@@ -99,6 +101,7 @@ class DocumentSheetTest : public KeloextTest {
     return sent.result;
   }
 
+  bool Enabled(int id) const { return user_.Enabled(Control(id)); }
   bool Checked(int id) const { return Send(id, BM_GETCHECK) == BST_CHECKED; }
 
   // The texts of the message boxes shown so far.
@@ -113,6 +116,7 @@ class DocumentSheetTest : public KeloextTest {
   }
 
   DocumentSettings output_{};
+  DocumentSettings input_{};
   DOCUMENTPROPERTYHEADER header_{};
   HWND sheet_ = nullptr;
 };

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "keloext_fixture.h"
+#include "document_sheet_fixture.h"
 #include "keloext_ids.h"
-#include "kelo_window_control.h"
-#include "settings/settings_files.h"
 
 namespace kelo::testing {
 namespace {
@@ -22,36 +20,8 @@ constexpr int kLayoutTab = 2;
 constexpr char16_t kCopyRefused[] = u"Invlid Copy Count";
 constexpr char16_t kCutRefused[] = u"Invalid Cutting Count";
 
-// Counts the sheet's PSM_CHANGED messages: the window's procedure is wrapped on its thread.
-WNDPROC sheetProcedure = nullptr;
-int changedCount = 0;
-
-LRESULT CALLBACK ChangeCounter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == PSM_CHANGED) ++changedCount;
-  return CallWindowProcW(sheetProcedure, window, message, wParam, lParam);
-}
-
-struct Sent {
-  HWND window;
-  UINT message;
-  LRESULT result;
-};
-
-class LayoutPageTest : public KeloextTest {
+class LayoutPageTest : public DocumentSheetTest {
  protected:
-  void SetUp() override {
-    KeloextTest::SetUp();
-    std::filesystem::create_directories(HostPath("c:\\temp"));
-    ASSERT_NO_FATAL_FAILURE(Install());
-    KeloPlatformResetAnswers();
-    changedCount = 0;
-  }
-
-  void TearDown() override {
-    KeloPlatformResetAnswers();
-    KeloextTest::TearDown();
-  }
-
   // A 100 x 100 mm label with one cut after every label, no colour management chosen and no
   // profile, unless a test says otherwise; the copies travel in the caller's record.
   static DocumentSettings Settings(short copies = 1) {
@@ -76,49 +46,13 @@ class LayoutPageTest : public KeloextTest {
   // Opens the document sheet on settings files and an input record from `settings`, and
   // shows the Layout page.
   void Open(const DocumentSettings& settings) {
-    ASSERT_EQ(SaveSettingsFiles(&settings), 0);
-    input_ = settings;
-    output_ = DocumentSettings{};
-    header_ = DOCUMENTPROPERTYHEADER{sizeof header_,   0,
-                                     printer_,         const_cast<LPWSTR>(kPrinterName),
-                                     &input_.dmPublic, &output_.dmPublic,
-                                     sizeof output_,   DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT};
-    sheet_ = SheetOpen(reinterpret_cast<PFNPROPSHEETUI>(documentSheets_), &header_);
-    ASSERT_NE(sheet_, nullptr);
-    ASSERT_TRUE(KeloPlatformRunOnWindowThread(
-        sheet_,
-        [](void* sheet) {
-          sheetProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(static_cast<HWND>(sheet), GWLP_WNDPROC));
-          SetWindowLongPtrW(static_cast<HWND>(sheet), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChangeCounter));
-        },
-        sheet_, 5000));
+    ASSERT_NO_FATAL_FAILURE(DocumentSheetTest::Open(settings, &settings));
     user_.SelectTab(sheet_, kLayoutTab);
     ASSERT_NE(Control(IDC_LAYOUT_COPIES), nullptr);
   }
 
-  void Confirm() {
-    user_.Press(sheet_, SheetButton::kOk);
-    ASSERT_EQ(ui_->Wait(), CPSUI_OK);
-  }
-
-  HWND Control(int id) const { return user_.Find(sheet_, id); }
-  std::u16string Text(int id) const { return user_.Text(Control(id)); }
-  bool Enabled(int id) const { return user_.Enabled(Control(id)); }
-
-  bool Checked(int id) const {
-    Sent sent{Control(id), BM_GETCHECK, 0};
-    EXPECT_TRUE(KeloPlatformRunOnWindowThread(
-        sent.window,
-        [](void* context) {
-          auto* call = static_cast<Sent*>(context);
-          call->result = SendMessageW(call->window, call->message, 0, 0);
-        },
-        &sent, 5000));
-    return sent.result == BST_CHECKED;
-  }
-
   // The texts of the message boxes shown so far, each with the sheet's title and a warning.
-  static std::vector<std::u16string> MessageBoxTexts() {
+  static std::vector<std::u16string> WarningTexts() {
     std::vector<std::u16string> texts;
     KeloMessageBoxRecord record;
     for (size_t i = 0; KeloPlatformMessageBoxAt(i, &record); ++i) {
@@ -132,11 +66,6 @@ class LayoutPageTest : public KeloextTest {
   static std::string Profile(const DocumentSettings& record) {
     return std::string(record.ext.CmsProfile, strnlen(record.ext.CmsProfile, sizeof record.ext.CmsProfile));
   }
-
-  DocumentSettings input_{};
-  DocumentSettings output_{};
-  DOCUMENTPROPERTYHEADER header_{};
-  HWND sheet_ = nullptr;
 };
 
 void ProfileSet(DocumentSettings& settings, const char* path) {
@@ -193,7 +122,7 @@ TEST_F(LayoutPageTest, TypedCopiesAreKeptToOneTo999) {
     user_.Type(Control(IDC_LAYOUT_COPIES), typed.text);
     EXPECT_EQ(Text(IDC_LAYOUT_COPIES), typed.shown) << std::string(typed.text.begin(), typed.text.end());
     const std::vector<std::u16string> expected = typed.refused ? std::vector<std::u16string>{kCopyRefused} : std::vector<std::u16string>{};
-    EXPECT_EQ(MessageBoxTexts(), expected) << std::string(typed.text.begin(), typed.text.end());
+    EXPECT_EQ(WarningTexts(), expected) << std::string(typed.text.begin(), typed.text.end());
   }
   ASSERT_NO_FATAL_FAILURE(Confirm());
   EXPECT_EQ(output_.dmPublic.dmCopies, 25);
@@ -207,7 +136,7 @@ TEST_F(LayoutPageTest, TypedLabelsBetweenCutsAreKeptToOneTo100) {
     user_.Type(Control(IDC_LAYOUT_CUT_PAGES), typed.text);
     EXPECT_EQ(Text(IDC_LAYOUT_CUT_PAGES), typed.shown) << std::string(typed.text.begin(), typed.text.end());
     const std::vector<std::u16string> expected = typed.refused ? std::vector<std::u16string>{kCutRefused} : std::vector<std::u16string>{};
-    EXPECT_EQ(MessageBoxTexts(), expected) << std::string(typed.text.begin(), typed.text.end());
+    EXPECT_EQ(WarningTexts(), expected) << std::string(typed.text.begin(), typed.text.end());
   }
   ASSERT_NO_FATAL_FAILURE(Confirm());
   EXPECT_EQ(output_.ext.cutPages, 37u);
@@ -218,14 +147,14 @@ TEST_F(LayoutPageTest, AFieldLeftEmptyIsRefusedAndHoldsOne) {
   settings.ext.cutPages = 9;
   ASSERT_NO_FATAL_FAILURE(Open(settings));
   user_.Type(Control(IDC_LAYOUT_COPIES), u"\b");
-  EXPECT_TRUE(MessageBoxTexts().empty());  // an empty field waits until it is left
+  EXPECT_TRUE(WarningTexts().empty());  // an empty field waits until it is left
   user_.Leave(Control(IDC_LAYOUT_COPIES));
   EXPECT_EQ(Text(IDC_LAYOUT_COPIES), u"1");
-  EXPECT_EQ(MessageBoxTexts(), std::vector<std::u16string>{kCopyRefused});
+  EXPECT_EQ(WarningTexts(), std::vector<std::u16string>{kCopyRefused});
   user_.Type(Control(IDC_LAYOUT_CUT_PAGES), u"\b");
   user_.Leave(Control(IDC_LAYOUT_CUT_PAGES));
   EXPECT_EQ(Text(IDC_LAYOUT_CUT_PAGES), u"1");
-  EXPECT_EQ(MessageBoxTexts(), (std::vector<std::u16string>{kCopyRefused, kCutRefused}));
+  EXPECT_EQ(WarningTexts(), (std::vector<std::u16string>{kCopyRefused, kCutRefused}));
   ASSERT_NO_FATAL_FAILURE(Confirm());
   EXPECT_EQ(output_.dmPublic.dmCopies, 1);
   EXPECT_EQ(output_.ext.cutPages, 1u);
@@ -244,7 +173,7 @@ TEST_F(LayoutPageTest, AFieldEmptiedButNotLeftIsCheckedWhenTheSheetIsConfirmed) 
     user_.Type(Control(emptied.field), u"\b");
     user_.PressEnter(Control(emptied.field));
     ASSERT_EQ(ui_->Wait(), CPSUI_OK);
-    EXPECT_EQ(MessageBoxTexts(), std::vector<std::u16string>{emptied.refusal}) << emptied.field;
+    EXPECT_EQ(WarningTexts(), std::vector<std::u16string>{emptied.refusal}) << emptied.field;
     EXPECT_EQ(output_.dmPublic.dmCopies, emptied.field == IDC_LAYOUT_COPIES ? 1 : 8);
     EXPECT_EQ(output_.ext.cutPages, emptied.field == IDC_LAYOUT_CUT_PAGES ? 1u : 9u);
   }
@@ -261,7 +190,7 @@ TEST_F(LayoutPageTest, LeavingAFieldWithItsOwnValue) {
   EXPECT_EQ(changedCount, 0);
   user_.Leave(Control(IDC_LAYOUT_COPIES));
   EXPECT_EQ(changedCount, 1);  // leaving the copies field always marks the sheet changed
-  EXPECT_TRUE(MessageBoxTexts().empty());
+  EXPECT_TRUE(WarningTexts().empty());
 }
 
 TEST_F(LayoutPageTest, TheArrowsStepByOneAndStopAtTheLimits) {
@@ -289,7 +218,7 @@ TEST_F(LayoutPageTest, TheArrowsStepByOneAndStopAtTheLimits) {
   user_.ClickUpDown(Control(IDC_LAYOUT_CUT_PAGES_ARROWS), false);
   EXPECT_EQ(Text(IDC_LAYOUT_CUT_PAGES), u"1");
   ASSERT_NO_FATAL_FAILURE(Confirm());
-  EXPECT_TRUE(MessageBoxTexts().empty());
+  EXPECT_TRUE(WarningTexts().empty());
   EXPECT_EQ(output_.dmPublic.dmCopies, 999);
   EXPECT_EQ(output_.ext.cutPages, 1u);
 }
@@ -343,6 +272,7 @@ TEST_F(LayoutPageTest, CustomColourManagementChoosesAProfileThatSwitchingAwayKee
   ASSERT_TRUE(KeloPlatformFileDialogAt(0, &dialog));
   EXPECT_EQ(std::u16string(dialog.title), u"Select Path & FileName");
   EXPECT_EQ(std::u16string(dialog.filter), u"icm Files (*.icm)|*.*");
+  EXPECT_EQ(dialog.flags, static_cast<DWORD>(OFN_PATHMUSTEXIST | OFN_HIDEREADONLY));
   EXPECT_TRUE(dialog.accepted);
   user_.Click(Control(IDC_LAYOUT_CMS_NONE));
   EXPECT_FALSE(Enabled(IDC_LAYOUT_SETTING));

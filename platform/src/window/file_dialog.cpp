@@ -48,7 +48,7 @@ BOOL Open(Name* ofn) {
     return FALSE;
   }
   using Char = std::remove_pointer_t<decltype(ofn->lpstrFile)>;
-  FileDialogRecord record{ofn->hwndOwner, ToText(ofn->lpstrTitle), FilterText(ofn->lpstrFilter), false, {}};
+  FileDialogRecord record{ofn->hwndOwner, ToText(ofn->lpstrTitle), FilterText(ofn->lpstrFilter), ofn->Flags, false, {}};
   auto answer = AnswersTakeFileDialog();
   if (!answer || !*answer) {
     AnswersRecordFileDialog(std::move(record));

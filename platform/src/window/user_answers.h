@@ -22,6 +22,7 @@ struct FileDialogRecord {
   HWND owner = nullptr;
   std::u16string title;
   std::u16string filter;  // the filter pairs joined with '|'
+  DWORD flags = 0;        // OFN_*, as the program asked
   bool accepted = false;
   std::u16string path;
 };

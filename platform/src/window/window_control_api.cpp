@@ -96,6 +96,7 @@ KELO_IMPORT BOOL KeloPlatformFileDialogAt(size_t index, KeloFileDialogRecord* re
   if (!record || index >= dialogs.size()) return FALSE;
   const auto& dialog = dialogs[index];
   record->owner = dialog.owner;
+  record->flags = dialog.flags;
   record->accepted = dialog.accepted;
   CopyText(dialog.title, record->title);
   CopyText(dialog.filter, record->filter);

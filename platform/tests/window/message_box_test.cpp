@@ -72,6 +72,7 @@ TEST_F(MessageBoxTest, FileDialogCancelsWithoutAnAnswerAndTakesAQueuedPath) {
   ofn.lpstrFile = file;
   ofn.nMaxFile = MAX_PATH;
   ofn.lpstrTitle = "Profile";
+  ofn.Flags = OFN_FILEMUSTEXIST;
   EXPECT_FALSE(GetOpenFileNameA(&ofn));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
   ScriptedUser().AnswerNextFileDialog(u"c:\\temp\\paper.icc");
@@ -83,6 +84,7 @@ TEST_F(MessageBoxTest, FileDialogCancelsWithoutAnAnswerAndTakesAQueuedPath) {
   KeloFileDialogRecord record{};
   KeloPlatformFileDialogAt(0, &record);
   EXPECT_FALSE(record.accepted);
+  EXPECT_EQ(record.flags, static_cast<DWORD>(OFN_FILEMUSTEXIST));
   EXPECT_EQ(std::u16string(record.filter), u"ICC profiles|*.icc;*.icm|All files|*.*");
   char small[4] = {};
   ofn.lpstrFile = small;
