@@ -26,8 +26,8 @@
 namespace kelo::cli {
 namespace {
 
-constexpr KnownOption kPropertiesOptions[] = {{"printer", true}, {"device", false}, {"language", true},  {"page", true},
-                                              {"apply", false},  {"cancel", false}, {"defaults", false}, {"pictures", true}};
+constexpr KnownOption kPropertiesOptions[] = {{"printer", true}, {"device", false},   {"language", true}, {"page", true}, {"apply", false},
+                                              {"cancel", false}, {"defaults", false}, {"pictures", true}, {"file", true}};
 
 struct PropertiesRequest {
   std::string printer;
@@ -38,6 +38,7 @@ struct PropertiesRequest {
   bool apply = false;
   bool defaults = false;
   std::string pictures;
+  std::string file;  // the answer to the file dialog a page opens
 };
 
 int Usage(const std::string& problem) { return UsageError("properties", problem); }
@@ -101,6 +102,11 @@ bool RequestRead(Args allArgs, PropertiesRequest* request, std::string* error) {
   request->apply = options.Has("apply");
   request->defaults = options.Has("defaults");
   request->pictures = options.Has("pictures") ? std::string(options.values["pictures"]) : std::string();
+  if (options.Has("file") && options.values["file"].empty()) {
+    *error = "--file needs the path that the file dialog is answered with";
+    return false;
+  }
+  request->file = options.Has("file") ? std::string(options.values["file"]) : std::string();
   return true;
 }
 
@@ -137,6 +143,14 @@ class SheetWork {
   // Acts on the control `setting` names: on `page` only, or else on the shown page first and
   // then on the others in turn. False with `error` when there is none or it refuses the value.
   bool SettingApply(int page, const ControlSetting& setting, std::string* error) {
+    if (HWND dialog = session_.ModalDialog()) {
+      const std::vector<PageControl> controls = PageControlsRead(dialog);
+      if (const PageControl* control = ControlSettingFind(controls, setting)) {
+        return ControlSettingApply(session_.user(), *control, setting, error);
+      }
+      *error = "no control \"" + setting.control + "\" in the dialog \"" + WindowText(dialog) + "\" (its OK or Cancel closes it)";
+      return false;
+    }
     std::vector<int> order;
     if (page >= 0) {
       order.push_back(page);
@@ -156,6 +170,28 @@ class SheetWork {
     *error = "no control \"" + setting.control + "\" on " + (page >= 0 ? "page " + std::to_string(page + 1) : "any page") +
              " (a control is named by its id or its text; see the listing without --set)";
     return false;
+  }
+
+  // A dialog a page left open: listed, drawn into `folder` when one is named, then cancelled
+  // so that the sheet takes input again. False with `error` when it does not close.
+  bool DialogShowAndCancel(HWND dialog, const std::string& folder, std::string* error) {
+    const std::string title = WindowText(dialog);
+    std::printf("dialog: %s\n", PageListing(0, title, PageControlsRead(dialog)).c_str());
+    if (!folder.empty()) {
+      const std::string path = (std::filesystem::path(folder) / ("dialog-" + PictureName(0, title).substr(2))).string();
+      if (!session_.user().TakePicture(dialog, path)) {
+        *error = "cannot write the picture " + path;
+        return false;
+      }
+      std::printf("picture of the dialog: %s\n", path.c_str());
+    }
+    session_.user().PressEscape(dialog);
+    if (!session_.user().WaitForClose(dialog)) {
+      *error = "the dialog \"" + title + "\" did not close on Cancel";
+      return false;
+    }
+    std::printf("dialog \"%s\" cancelled\n", title.c_str());
+    return true;
   }
 
   // Lists page `index` when `list`, and takes its picture into `folder` when one is named.
@@ -191,6 +227,16 @@ void MessageBoxesPrint(size_t first) {
   }
 }
 
+// The file dialogs the pages opened since `first`, with what the person answered.
+void FileDialogsPrint(size_t first) {
+  for (size_t i = first; i < KeloPlatformFileDialogCount(); ++i) {
+    KeloFileDialogRecord record{};
+    if (!KeloPlatformFileDialogAt(i, &record)) continue;
+    std::printf("file dialog \"%s\": %s\n", Utf8FromWide(record.title).c_str(),
+                record.accepted ? Utf8FromWide(record.path).c_str() : "cancelled");
+  }
+}
+
 // The confirmed record made the user's printing defaults for the printer (level 9).
 bool DefaultsStore(const PropertySheetSession& session, std::string* error) {
   PRINTER_INFO_9W info{const_cast<DEVMODEW*>(&session.record().dmPublic)};
@@ -206,6 +252,8 @@ int SheetRun(const PropertiesRequest& request, const std::u16string& printer) {
   std::string error;
   if (!session.Open(&error)) return Failure(error);
   const size_t boxesBefore = KeloPlatformMessageBoxCount();
+  const size_t fileDialogsBefore = KeloPlatformFileDialogCount();
+  if (!request.file.empty()) session.user().AnswerNextFileDialog(WideFromUtf8(request.file));
   SheetWork work(session);
   int page = -1;
   if (!request.page.empty() && (page = work.PageFind(request.page)) < 0) {
@@ -219,6 +267,9 @@ int SheetRun(const PropertiesRequest& request, const std::u16string& printer) {
     std::filesystem::create_directories(request.pictures, failure);
     if (failure) return Failure("cannot make the folder " + request.pictures + ": " + failure.message());
   }
+  if (HWND dialog = session.ModalDialog()) {
+    if (!work.DialogShowAndCancel(dialog, request.pictures, &error)) return Failure(error);
+  }
   for (int i = 0; i < session.PageCount(); ++i) {
     const bool list = page < 0 || page == i;
     if ((list || !request.pictures.empty()) && !work.PageShow(i, list, request.pictures, &error)) return Failure(error);
@@ -227,6 +278,7 @@ int SheetRun(const PropertiesRequest& request, const std::u16string& printer) {
   bool confirmed = false;
   const bool closed = session.Close(request.apply, &confirmed, &error);
   MessageBoxesPrint(boxesBefore);
+  FileDialogsPrint(fileDialogsBefore);
   if (!closed) return Failure(error);
   if (!confirmed) {
     std::printf("cancelled: nothing was applied\n");
@@ -244,8 +296,8 @@ int SheetRun(const PropertiesRequest& request, const std::u16string& printer) {
 }  // namespace
 
 extern const char kPropertiesUsage[] = R"(usage: kelo properties [--printer NAME] [--device] [--language ID] [--page NAME]
-                       [--set CONTROL=VALUE]... [--apply | --cancel] [--defaults]
-                       [--pictures DIR]
+                       [--set CONTROL=VALUE]... [--file PATH] [--apply | --cancel]
+                       [--defaults] [--pictures DIR]
 
 Opens the printer's property sheet in this program, as an application's print dialog does
 (DocumentPropertiesW with DM_IN_PROMPT), or with --device its printer properties sheet
@@ -265,7 +317,12 @@ through the spooler's language monitor, so the spooler service (kelo spooler) mu
                        "off"; a list an item number from 0 or an item's text; an edit the
                        text typed; a slider its position; arrows "up", "down" or a
                        position. Repeats; done in order, before the listing. Without
-                       --page the control is looked for on every page
+                       --page the control is looked for on every page. A click that
+                       opens a dialog (Manage labels) makes the next settings act in
+                       it, until its OK or Cancel closes it; a dialog still open is
+                       listed, drawn and cancelled
+  --file PATH          answers the file dialog a page opens (the Layout page's Setting)
+                       with PATH; without it the dialog is cancelled
   --apply              closes the sheet with OK: every page shown applies its settings,
                        which the driver keeps in its settings files (document sheet)
   --cancel             closes the sheet with Cancel (also what happens without --apply)

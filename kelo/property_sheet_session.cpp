@@ -14,11 +14,12 @@ constexpr auto kPoll = std::chrono::milliseconds(10);
 struct ThreadWindowSearch {
   DWORD thread;
   HWND found;
+  HWND except = nullptr;
 };
 
 BOOL CALLBACK MatchThreadWindow(HWND hwnd, LPARAM lParam) {
   auto* search = reinterpret_cast<ThreadWindowSearch*>(lParam);
-  if (!IsWindowVisible(hwnd) || GetWindowThreadProcessId(hwnd, nullptr) != search->thread) return TRUE;
+  if (hwnd == search->except || !IsWindowVisible(hwnd) || GetWindowThreadProcessId(hwnd, nullptr) != search->thread) return TRUE;
   search->found = hwnd;
   return FALSE;
 }
@@ -56,6 +57,13 @@ INT_PTR PropertySheetSession::SheetCall() {
 HWND PropertySheetSession::SheetFind() const {
   ThreadWindowSearch search{uiThread_, nullptr};
   if (search.thread == 0) return nullptr;
+  EnumWindows(MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found && user_.WaitIdle(search.found) ? search.found : nullptr;
+}
+
+HWND PropertySheetSession::ModalDialog() const {
+  if (!sheet_ || IsWindowEnabled(sheet_)) return nullptr;  // a modal dialog disables its owner
+  ThreadWindowSearch search{uiThread_, nullptr, sheet_};
   EnumWindows(MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
   return search.found && user_.WaitIdle(search.found) ? search.found : nullptr;
 }

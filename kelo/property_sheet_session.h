@@ -31,6 +31,9 @@ class PropertySheetSession {
   bool Open(std::string* error);
 
   HWND sheet() const { return sheet_; }
+  // A modal dialog a page opened over the sheet (such as Manage labels), once it waits for
+  // input; null when none is open.
+  HWND ModalDialog() const;
   const kelo::testing::ScriptedUser& user() const { return user_; }
   int PageCount() const;
   int CurrentPageIndex() const;

@@ -108,6 +108,25 @@ fi
 
 step "the printer's properties: Status and About pages (pictures: build/demo/pictures)"
 run "showing the printer's properties" "$kelo" properties --printer RZ-T300 --device --pictures "$demo/pictures"
+
+step "the document pages with a brighter picture (pictures: build/demo/pictures/document)"
+run "showing the document pages" "$kelo" properties --printer RZ-T300 --set 1004=25 --set 1005=20 --set 1001=30 --set 1065=1 \
+  --set 1008=click --pictures "$demo/pictures/document"
+
+step "a 60 x 40 mm label added in the Manage labels dialog and made the printing default"
+run "showing the Manage labels dialog" "$kelo" properties --printer RZ-T300 --page Label --set 1038=click \
+  --pictures "$demo/pictures/labels"
+run "adding the label size" "$kelo" properties --printer RZ-T300 --page Label --set 1038=click --set "1030=Label 60x40" \
+  --set 1045=60 --set 1029=40 --set 1026=click --set 1=click --apply --defaults
+# The settings files would carry the first job's paper; the printing defaults decide now.
+run "forgetting the first job's settings files" "$kelo" settings reset
+run "printing on the new label" "$kelo" print --printer RZ-T300 "$label"
+second="$printed/page-0002"
+for ((i = 0; i < wait_seconds * 10; i++)); do
+  [ -s "$second.png" ] && break
+  sleep 0.1
+done
+[ -s "$second.png" ] || fail "the label on the new size was not printed within $wait_seconds s"
 stop_services
 
 # The page header: width, height and data length at offsets 20, 24 and 28.
@@ -119,3 +138,8 @@ printf '  picture:        build/demo/printed/page-0001.png\n'
 printf '  bytes received: build/demo/printed/page-0001.bin\n'
 printf '  Status page:    build/demo/pictures/1-status.png\n'
 printf '  About page:     build/demo/pictures/2-about.png\n'
+read -r width height < <(od -An -tu4 -j20 -N8 "$second.bin")
+printf 'On the 60 x 40 mm label added in the Manage labels dialog: %s pixels wide, %s rows (build/demo/printed/page-0002.png).\n' \
+  "$width" "$height"
+printf '  document pages: build/demo/pictures/document/\n'
+printf '  Manage labels:  build/demo/pictures/labels/\n'

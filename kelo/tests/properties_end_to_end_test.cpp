@@ -442,4 +442,64 @@ TEST_F(PropertiesEndToEnd, AppearanceAndLayoutAppliedAsDefaultsReachTheNextJob) 
   EXPECT_NE(adjusted.substr(PAGE_HEADER_SIZE), plain.substr(PAGE_HEADER_SIZE));
 }
 
+TEST_F(PropertiesEndToEnd, ALabelSizeAddedInTheManageLabelsDialogIsSelectedAndPrinted) {
+  ASSERT_NO_FATAL_FAILURE(MachineStart({"--speed", "60000"}));
+  const std::string pictures = root() + "/pictures";
+  // The dialog left open is listed, drawn and cancelled.
+  const KeloResult looked =
+      Kelo({"properties", "--printer", kPrinterName, "--page", "Label", "--set", "1038=click", "--pictures", pictures});
+  ASSERT_EQ(looked.exitCode, 0) << looked.err;
+  EXPECT_NE(looked.out.find("dialog: page 0: Manage labels"), std::string::npos) << looked.out;
+  EXPECT_NE(looked.out.find("cancelled"), std::string::npos) << looked.out;
+  bool drawn = false;
+  for (const auto& entry : std::filesystem::directory_iterator(pictures)) drawn |= entry.path().filename().string().starts_with("dialog-");
+  EXPECT_TRUE(drawn);
+
+  // Name, width and length typed into the dialog, Add, OK: the page selects the new size.
+  const KeloResult added =
+      Kelo({"properties", "--printer", kPrinterName, "--page", "Label", "--set", "1038=click", "--set", "1030=Label 60x40", "--set",
+            "1045=60", "--set", "1029=40", "--set", "1026=click", "--set", "1=click", "--apply", "--defaults"});
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  EXPECT_NE(added.out.find("\"Label 60x40\""), std::string::npos) << added.out;
+  SettingsFilesRemove();
+
+  const KeloResult print = Kelo({"print", "--printer", kPrinterName, KELO_SAMPLE_LABEL});
+  ASSERT_EQ(print.exitCode, 0) << print.err;
+  unsigned job = 0;
+  ASSERT_EQ(std::sscanf(print.out.c_str(), "job %u", &job), 1) << print.out;
+  ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return PrintedPages(printed_).size() == 1; })) << JobListLine(job);
+  const std::vector<BYTE> sent = JobRecord(job);
+  ASSERT_EQ(sent.size(), 1008u);
+  const auto* record = reinterpret_cast<const DEVMODEW*>(sent.data());
+  EXPECT_EQ(record->dmPaperWidth, 600);
+  EXPECT_EQ(record->dmPaperLength, 400);
+  PageHeader header;
+  const std::string page = PrintedPages(printed_)[0];
+  ASSERT_GE(page.size(), static_cast<size_t>(PAGE_HEADER_SIZE));
+  PageHeaderDecode(reinterpret_cast<const BYTE*>(page.data()), &header);
+  EXPECT_EQ(header.Width, PageSidePixels(60000, PAGE_MODEL_DPI));
+  EXPECT_EQ(header.Height, PageSidePixels(40000, PAGE_MODEL_DPI));
+}
+
+TEST_F(PropertiesEndToEnd, TheLayoutPagesFileDialogTakesThePathGiven) {
+  ASSERT_NO_FATAL_FAILURE(MachineStart({"--speed", "60000"}));
+  const std::string profile = "c:\\profiles\\matte paper.icm";
+  const KeloResult applied = Kelo({"properties", "--printer", kPrinterName, "--page", "Layout", "--set", "1008=click", "--file", profile,
+                                   "--set", "1026=click", "--apply", "--defaults"});
+  ASSERT_EQ(applied.exitCode, 0) << applied.err;
+  EXPECT_NE(applied.out.find("file dialog \"Select Path & FileName\": " + profile), std::string::npos) << applied.out;
+  const std::vector<BYTE> defaults = PrinterRecord(9);
+  ASSERT_EQ(defaults.size(), 1008u);
+  DocumentSettings record{};
+  std::memcpy(&record, defaults.data(), sizeof record);
+  EXPECT_EQ(record.ext.CmsMode, 2u);
+  EXPECT_EQ(std::string(record.ext.CmsProfile), profile);
+
+  // Without --file the dialog is cancelled and the page keeps what it had.
+  const KeloResult cancelled = Kelo({"properties", "--printer", kPrinterName, "--page", "Layout", "--set", "1026=click"});
+  ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+  EXPECT_NE(cancelled.out.find("file dialog \"Select Path & FileName\": cancelled"), std::string::npos) << cancelled.out;
+  EXPECT_NE(cancelled.out.find("\"matte paper.icm\""), std::string::npos) << cancelled.out;
+}
+
 }  // namespace
