@@ -115,12 +115,22 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A page's picture file name: its number and title, "1-status.png".
-std::string PictureName(int index, const std::string& title) {
-  std::string name = std::to_string(index + 1) + "-";
-  for (char c : Lower(title)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
-  return name + ".png";
+// A title as a file name's part: letters and digits, every other run of characters one "-".
+std::string TitleWord(const std::string& title) {
+  std::string word;
+  for (char c : Lower(title)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += c;
+    } else if (!word.empty() && word.back() != '-') {
+      word += '-';
+    }
+  }
+  while (!word.empty() && word.back() == '-') word.pop_back();
+  return word;
 }
+
+// A page's picture file name: its number and title, "1-status.png".
+std::string PictureName(int index, const std::string& title) { return std::to_string(index + 1) + "-" + TitleWord(title) + ".png"; }
 
 // The sheet while the command acts on it.
 class SheetWork {
@@ -178,7 +188,7 @@ class SheetWork {
     const std::string title = WindowText(dialog);
     std::printf("dialog: %s\n", PageListing(0, title, PageControlsRead(dialog)).c_str());
     if (!folder.empty()) {
-      const std::string path = (std::filesystem::path(folder) / ("dialog-" + PictureName(0, title).substr(2))).string();
+      const std::string path = (std::filesystem::path(folder) / ("dialog-" + TitleWord(title) + ".png")).string();
       if (!session_.user().TakePicture(dialog, path)) {
         *error = "cannot write the picture " + path;
         return false;

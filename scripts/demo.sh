@@ -110,14 +110,14 @@ step "the printer's properties: Status and About pages (pictures: build/demo/pic
 run "showing the printer's properties" "$kelo" properties --printer RZ-T300 --device --pictures "$demo/pictures"
 
 step "the document pages with a brighter picture (pictures: build/demo/pictures/document)"
-run "showing the document pages" "$kelo" properties --printer RZ-T300 --set 1004=25 --set 1005=20 --set 1001=30 --set 1065=1 \
-  --set 1008=click --pictures "$demo/pictures/document"
+run "showing the document pages" "$kelo" properties --printer RZ-T300 --set 1004=25 --set 1005=20 --set 1001=30 \
+  --pictures "$demo/pictures/document"
 
 step "a 60 x 40 mm label added in the Manage labels dialog and made the printing default"
-run "showing the Manage labels dialog" "$kelo" properties --printer RZ-T300 --page Label --set 1038=click \
-  --pictures "$demo/pictures/labels"
 run "adding the label size" "$kelo" properties --printer RZ-T300 --page Label --set 1038=click --set "1030=Label 60x40" \
   --set 1045=60 --set 1029=40 --set 1026=click --set 1=click --apply --defaults
+run "showing the Manage labels dialog" "$kelo" properties --printer RZ-T300 --page Label --set 1038=click \
+  --pictures "$demo/pictures/labels"
 # The settings files would carry the first job's paper; the printing defaults decide now.
 run "forgetting the first job's settings files" "$kelo" settings reset
 run "printing on the new label" "$kelo" print --printer RZ-T300 "$label"

@@ -172,8 +172,11 @@ std::optional<paint::ElementKind> ElementOf(HWND hwnd, const RECT& origin) {
   if (is(u"Button")) return ButtonElement(hwnd, style, rect);
   if (is(u"Static")) return StaticElement(hwnd, style, rect);
   if (is(u"Edit")) {
+    const paint::TextAlign align = (style & ES_RIGHT)    ? paint::TextAlign::kRight
+                                   : (style & ES_CENTER) ? paint::TextAlign::kCenter
+                                                         : paint::TextAlign::kLeft;
     return paint::Edit{rect, Utf8((style & ES_PASSWORD) ? std::u16string(ControlText(hwnd).size(), u'*') : ControlText(hwnd)),
-                       (style & ES_READONLY) != 0, StateOf(hwnd)};
+                       (style & ES_READONLY) != 0, StateOf(hwnd), align};
   }
   if (is(u"ComboBox")) return paint::ComboBox{rect, Utf8(ControlText(hwnd)), StateOf(hwnd)};
   if (is(u"ListBox")) return ListBoxElement(hwnd, rect);

@@ -36,7 +36,7 @@ void Draw(cairo_t* cr, const Edit& edit) {
   const Rect inside = Inset(r, 2);
   FillRect(cr, inside, edit.state.enabled && !edit.readOnly ? kWindow : kFace);
   ClipTo clip(cr, inside);
-  TextLine(cr, edit.text, inside.x + 2, r.y + (r.height - kLineHeight) / 2, inside.width - 4, TextAlign::kLeft,
+  TextLine(cr, edit.text, inside.x + 2, r.y + (r.height - kLineHeight) / 2, inside.width - 4, edit.align,
            edit.state.enabled ? kText : kGrayText);
 }
 

@@ -97,6 +97,7 @@ struct Edit {
   std::string text;
   bool readOnly = false;
   State state;
+  TextAlign align = TextAlign::kLeft;  // ES_CENTER, ES_RIGHT
 };
 
 // A drop-down list combo box, closed: the chosen text and the arrow button. rect is the
