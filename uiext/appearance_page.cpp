@@ -24,11 +24,6 @@ constexpr int kSliderTickFrequency = 10;
 constexpr int kPictureWidth = 240;
 constexpr int kPictureHeight = 160;
 
-struct PageText {
-  int control;
-  UINT number;
-};
-
 constexpr PageText kTexts[] = {
     {IDC_APPEARANCE_COLOR, 131},           {IDC_APPEARANCE_MONOCHROME, 132},    {IDC_APPEARANCE_COLOR_GROUP, 133},
     {IDC_APPEARANCE_BRIGHTNESS_TEXT, 134}, {IDC_APPEARANCE_CONTRAST_TEXT, 135}, {IDC_APPEARANCE_RED_TEXT, 136},
@@ -118,10 +113,7 @@ void PictureControlPlace(HWND page, int control) {
 
 void Initialise(HWND page, LPARAM lParam) {
   char text[kTextBytes];
-  for (const PageText& entry : kTexts) {
-    getStrFromID(text, entry.number);
-    SetDlgItemTextA(page, entry.control, text);
-  }
+  PageTextsSet(page, kTexts);
   rangeLimit = RangeLimitBuild(rangeTable);
   DlgSheetData* data = PageSheetDataStore(page, lParam);
   if (data == NULL) return;
@@ -207,9 +199,7 @@ INT_PTR Notify(HWND page, DlgSheetData* data, const NMHDR* header) {
     return FALSE;
   }
   AppearancePageState& state = State(data);
-  PageApply(page, data, state.hPage, &state.Applied, TRUE);
-  SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-  return TRUE;
+  return PageApplyAnswer(page, data, state.hPage, &state.Applied, TRUE);
 }
 
 // The images the controls show are the page's to delete; the buffers go with the page.

@@ -36,11 +36,6 @@ constexpr INT kSensorContinuous = 0;
 constexpr INT kSensorGap = 1;
 constexpr INT kScaleCustom = 1;
 
-struct PageText {
-  int control;
-  UINT number;
-};
-
 constexpr PageText kTexts[] = {
     {IDC_LABEL_UNITS_GROUP, 101},  {IDC_LABEL_ORIENTATION_GROUP, 102},
     {IDC_LABEL_LANDSCAPE, 103},    {IDC_LABEL_PORTRAIT, 104},
@@ -195,10 +190,7 @@ void RecordSizeTake(LabelPageState& state, const DocumentSettings* record) {
 
 void Initialise(HWND page, LPARAM lParam) {
   char text[kTextBytes];
-  for (const PageText& entry : kTexts) {
-    getStrFromID(text, entry.number);
-    SetDlgItemTextA(page, entry.control, text);
-  }
+  PageTextsSet(page, kTexts);
   DlgSheetData* data = PageSheetDataStore(page, lParam);
   if (data == NULL) return;
   LabelPageState& state = State(data);
@@ -397,9 +389,7 @@ INT_PTR Notify(HWND page, DlgSheetData* data, const NMHDR* header) {
   switch (header->code) {
     case PSN_APPLY:
       if (state.ScaleMode == kScaleCustom && !PercentChecked(page, state)) PercentLeave(page, state);
-      PageApply(page, data, state.hPage, &state.Applied, TRUE);
-      SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-      return TRUE;
+      return PageApplyAnswer(page, data, state.hPage, &state.Applied, TRUE);
     case PSN_KILLACTIVE: return TRUE;
     case UDN_DELTAPOS:
       if (header->idFrom == IDC_LABEL_PERCENT_ARROWS) PercentArrow(page, state, reinterpret_cast<const NMUPDOWN*>(header)->iDelta);

@@ -29,11 +29,6 @@ constexpr INT kCutEveryLabels = 1;
 constexpr INT kCmsCustom = 2;
 constexpr WORD kArrowRangeHighest = 100;
 
-struct PageText {
-  int control;
-  UINT number;
-};
-
 constexpr PageText kTexts[] = {
     {IDC_LAYOUT_CUT_POSITION_GROUP, 150}, {IDC_LAYOUT_GAP_START, 151},    {IDC_LAYOUT_GAP_MIDDLE, 152},      {IDC_LAYOUT_GAP_END, 153},
     {IDC_LAYOUT_COPIES_GROUP, 154},       {IDC_LAYOUT_CUTTER_GROUP, 155}, {IDC_LAYOUT_CUTTER_DISABLED, 156}, {IDC_LAYOUT_CUT_EVERY, 157},
@@ -194,11 +189,7 @@ void ProfileChoose(HWND page, LayoutPageState& state) {
 }
 
 void Initialise(HWND page, LPARAM lParam) {
-  char text[kTextBytes];
-  for (const PageText& entry : kTexts) {
-    getStrFromID(text, entry.number);
-    SetDlgItemTextA(page, entry.control, text);
-  }
+  PageTextsSet(page, kTexts);
   DlgSheetData* data = PageSheetDataStore(page, lParam);
   if (data == NULL) return;
   LayoutPageState& state = data->LayoutPage;
@@ -250,9 +241,7 @@ INT_PTR Notify(HWND page, DlgSheetData* data, const NMHDR* header) {
       for (const NumberField* number : {&kCopies, &kCutPages}) {
         if (!NumberChecked(page, state, *number)) NumberLeave(page, state, *number);
       }
-      PageApply(page, data, state.hPage, &state.Applied, TRUE);
-      SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-      return TRUE;
+      return PageApplyAnswer(page, data, state.hPage, &state.Applied, TRUE);
     case PSN_KILLACTIVE: return TRUE;
     case UDN_DELTAPOS: {
       const int delta = reinterpret_cast<const NMUPDOWN*>(header)->iDelta;

@@ -13,6 +13,7 @@
 #include "fendra_log.h"
 #include "form_limits.h"
 #include "keloext_ids.h"
+#include "page_protocol.h"
 #include "label_form_list.h"
 #include "language_module.h"
 
@@ -32,12 +33,7 @@ struct ManageLabelsDialog {
   BOOL fieldsComplete;
 };
 
-struct ControlText {
-  int control;
-  UINT number;
-};
-
-constexpr ControlText kTexts[] = {
+constexpr PageText kTexts[] = {
     {IDC_MANAGE_UNITS_GROUP, 101},
     {IDC_MANAGE_NAME_TEXT, 167},
     {IDC_MANAGE_WIDTH_TEXT, 114},
@@ -358,10 +354,7 @@ void Initialise(HWND dialog, ManageLabelsDialog* state) {
   char text[kTextBytes];
   getStrFromID(text, 171);
   SetWindowTextA(dialog, text);
-  for (const ControlText& each : kTexts) {
-    getStrFromID(text, each.number);
-    SetDlgItemTextA(dialog, each.control, text);
-  }
+  PageTextsSet(dialog, kTexts);
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
   ManageLabelsParams* params = state->params;
   CheckRadioButton(dialog, IDC_MANAGE_MM, IDC_MANAGE_INCHES, params->unit == 1 ? IDC_MANAGE_INCHES : IDC_MANAGE_MM);

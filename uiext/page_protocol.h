@@ -15,6 +15,23 @@ DlgSheetData* PageSheetData(HWND page);
 // which makes the host save the settings of every page applied so far.
 void PageApply(HWND page, const DlgSheetData* data, HANDLE hPage, ULONGLONG* applied, BOOL unchanged);
 
+// PSN_APPLY answered with the apply protocol and PSNRET_NOERROR; TRUE for the dialog procedure.
+INT_PTR PageApplyAnswer(HWND page, const DlgSheetData* data, HANDLE hPage, ULONGLONG* applied, BOOL unchanged);
+
+// A control and the number of its text (getStrFromID).
+struct PageText {
+  int control;
+  UINT number;
+};
+
+// Replaces the control's text by the text of `number`.
+void PageTextSet(HWND window, int control, UINT number);
+
+template <size_t N>
+void PageTextsSet(HWND window, const PageText (&texts)[N]) {
+  for (const PageText& text : texts) PageTextSet(window, text.control, text.number);
+}
+
 // A control changed a stored value: enables the sheet's Apply button.
 void PageChanged(HWND page);
 

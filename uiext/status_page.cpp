@@ -13,23 +13,10 @@
 
 namespace {
 
-constexpr size_t kTextBytes = 256;
-
-struct PageText {
-  int control;
-  UINT number;
-};
-
 constexpr PageText kTexts[] = {
     {IDC_STATUS_GROUP, 177},     {IDC_STATUS_QUEUE_TEXT, 173},   {IDC_STATUS_PRINTER_TEXT, 174}, {IDC_STATUS_PAPER_TEXT, 172},
     {IDC_STATUS_INK_GROUP, 178}, {IDC_STATUS_MEMORY_GROUP, 179}, {IDC_STATUS_REFRESH, 175},      {IDC_STATUS_CLEAN, 176},
 };
-
-void TextByNumberSet(HWND page, int control, UINT number) {
-  char text[kTextBytes];
-  getStrFromID(text, number);
-  SetDlgItemTextA(page, control, text);
-}
 
 void NumberSet(HWND page, int control, DWORD value) {
   char text[16];
@@ -38,12 +25,12 @@ void NumberSet(HWND page, int control, DWORD value) {
 }
 
 void RecordShow(HWND page, const PrinterStatusRecord& record) {
-  TextByNumberSet(page, IDC_STATUS_PRINTER_VALUE, PrintStatusTextNumber(record.PrintStatus));
+  PageTextSet(page, IDC_STATUS_PRINTER_VALUE, PrintStatusTextNumber(record.PrintStatus));
   NumberSet(page, IDC_STATUS_QUEUE_VALUE, record.QueueCount);
-  TextByNumberSet(page, IDC_STATUS_PAPER_VALUE, PaperStatusTextNumber(record.PaperStatus));
+  PageTextSet(page, IDC_STATUS_PAPER_VALUE, PaperStatusTextNumber(record.PaperStatus));
   const UINT ink = InkTextNumber(record.InkRemaining);
   if (ink != 0) {
-    TextByNumberSet(page, IDC_STATUS_INK_VALUE, ink);
+    PageTextSet(page, IDC_STATUS_INK_VALUE, ink);
   } else {
     NumberSet(page, IDC_STATUS_INK_VALUE, record.InkRemaining);
   }
@@ -58,7 +45,7 @@ void ReplyShow(HWND page, BOOL called, const StatusReply& reply) {
     RecordShow(page, reply.Status);
     SetDlgItemTextA(page, IDC_STATUS_LINE, "");
   } else {
-    TextByNumberSet(page, IDC_STATUS_LINE, kStatusUnknownTextNumber);
+    PageTextSet(page, IDC_STATUS_LINE, kStatusUnknownTextNumber);
   }
 }
 
@@ -76,7 +63,7 @@ bool ButtonCall(int control, HANDLE printer, StatusReply* reply, BOOL* called) {
 }
 
 void Initialise(HWND page, LPARAM lParam) {
-  for (const PageText& text : kTexts) TextByNumberSet(page, text.control, text.number);
+  PageTextsSet(page, kTexts);
   const DlgSheetData* data = PageSheetDataStore(page, lParam);
   StatusReply reply = {};
   const BOOL called = data != NULL && g_maintenance.GetPrinterStatus(data->hPrinter, &reply);
