@@ -143,6 +143,10 @@ class SheetWork {
     for (int i = 0; i < count; ++i) {
       if (name == std::to_string(i + 1)) return session_.PageShow(i) ? i : -1;
     }
+    // Its tab's title, in the sheet's language, or its template's own (English) caption.
+    for (int i = 0; i < count; ++i) {
+      if (Lower(session_.PageTitle(i)) == Lower(name)) return session_.PageShow(i) ? i : -1;
+    }
     for (int i = 0; i < count; ++i) {
       HWND page = session_.PageShow(i);
       if (page && Lower(WindowText(page)) == Lower(name)) return i;
@@ -211,7 +215,7 @@ class SheetWork {
       *error = "page " + std::to_string(index + 1) + " cannot be shown";
       return false;
     }
-    const std::string title = WindowText(page);
+    const std::string title = session_.PageTitle(index).empty() ? WindowText(page) : session_.PageTitle(index);
     if (list) std::printf("%s\n", PageListing(index + 1, title, PageControlsRead(page)).c_str());
     if (folder.empty()) return true;
     const std::string path = (std::filesystem::path(folder) / PictureName(index, title)).string();

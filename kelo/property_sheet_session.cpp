@@ -116,6 +116,14 @@ int PropertySheetSession::CurrentPageIndex() const {
   return tab ? static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0)) : -1;
 }
 
+std::string PropertySheetSession::PageTitle(int index) const {
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETTABCONTROL, 0, 0));
+  WCHAR title[256] = {};
+  TCITEMW item{TCIF_TEXT, 0, 0, title, 256, 0, 0};
+  if (!tab || !SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item))) return {};
+  return Utf8FromWide(title);
+}
+
 HWND PropertySheetSession::PageShow(int index) {
   if (index < 0 || index >= PageCount()) return nullptr;
   if (CurrentPageIndex() != index) user_.SelectTab(sheet_, index);

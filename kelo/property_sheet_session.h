@@ -37,6 +37,8 @@ class PropertySheetSession {
   const kelo::testing::ScriptedUser& user() const { return user_; }
   int PageCount() const;
   int CurrentPageIndex() const;
+  // The title on page `index`'s tab (in the sheet's language), UTF-8; "" when there is none.
+  std::string PageTitle(int index) const;
   // Shows page `index` (from 0) by a click on its tab; its window, or null.
   HWND PageShow(int index);
 

@@ -235,6 +235,16 @@ TEST_F(PropertiesEndToEnd, TheStatusPageSpeaksTheSystemsLanguage) {
   FreeLibrary(german);
   EXPECT_NE(std::string(text), "Clean Printhead");
   EXPECT_EQ(StatusPage({"--language", "0x0407"}).at(kCleanPrinthead), text);
+
+  // Pages are listed and chosen by the titles on their tabs, in the sheet's language.
+  HMODULE module = LoadLibraryW(u"C:\\Windows\\System32\\zunaresgr.dll");
+  ASSERT_NE(module, nullptr);
+  char label[256] = {};
+  ASSERT_GT(LoadStringA(module, 130, label, sizeof label), 0);
+  FreeLibrary(module);
+  const KeloResult labelPage = Kelo({"properties", "--printer", kPrinterName, "--language", "0x0407", "--page", label});
+  ASSERT_EQ(labelPage.exitCode, 0) << labelPage.err;
+  EXPECT_EQ(labelPage.out.rfind("page 1: " + std::string(label) + "\n", 0), 0u) << labelPage.out;
 }
 
 TEST_F(PropertiesEndToEnd, PicturesOfEveryPageAreWritten) {

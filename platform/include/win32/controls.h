@@ -358,6 +358,7 @@ static_assert(sizeof(NMUPDOWN) == 32 && offsetof(NMUPDOWN, iDelta) == 28);
 #define TCM_GETCURSEL (TCM_FIRST + 11)
 #define TCM_SETCURSEL (TCM_FIRST + 12)
 #define TCM_INSERTITEMW (TCM_FIRST + 62)
+#define TCM_GETITEMW (TCM_FIRST + 60)
 #define TCIF_TEXT 0x0001
 #define TCN_FIRST (0U - 550U)
 #define TCN_SELCHANGE (TCN_FIRST - 1)

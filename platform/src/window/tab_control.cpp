@@ -46,6 +46,17 @@ LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       ControlInvalidate(hwnd);
       return at;
     }
+    case TCM_GETITEMW: {
+      auto* item = reinterpret_cast<TCITEMW*>(lParam);
+      if (!item || index < 0 || index >= static_cast<int>(state->tabs.size())) return FALSE;
+      if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+        const std::u16string& text = state->tabs[static_cast<size_t>(index)];
+        const size_t units = std::min(text.size(), static_cast<size_t>(item->cchTextMax) - 1);
+        text.copy(item->pszText, units);
+        item->pszText[units] = 0;
+      }
+      return TRUE;
+    }
     case TCM_GETITEMCOUNT: return static_cast<LRESULT>(state->tabs.size());
     case TCM_GETCURSEL: return state->selection;
     case TCM_SETCURSEL: {

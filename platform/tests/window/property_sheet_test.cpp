@@ -127,6 +127,14 @@ TEST_F(PropertySheetTest, PagesAreMadeWhenFirstShownAndTabsCarryTheirTitles) {
   EXPECT_EQ(context_.log.Take(), (Events{"init 1", "page 1 -200"}));  // PSN_SETACTIVE
   HWND tabs = GetDlgItem(sheet_, 0x3020);
   EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+  WCHAR title[16] = {};
+  TCITEMW item{TCIF_TEXT, 0, 0, title, 16, 0, 0};
+  ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(std::u16string(title), u"Three");
+  item.cchTextMax = 3;  // cut to fit, terminated
+  ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(std::u16string(title), u"Th");
+  EXPECT_FALSE(SendMessageW(tabs, TCM_GETITEMW, 3, reinterpret_cast<LPARAM>(&item)));
   user_.SelectTab(sheet_, 2);
   EXPECT_EQ(context_.log.Take(), (Events{"page 1 -201", "init 3", "page 3 -200"}));  // PSN_KILLACTIVE, then the new page
   EXPECT_EQ(user_.Text(user_.CurrentPage(sheet_)), u"Three");
