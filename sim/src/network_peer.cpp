@@ -57,27 +57,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool OptionsCheck(const NetworkPeerOptions& options, std::string* error) {
-  if (!LoopbackAddressParse(options.address)) {
-    *error = "the peer's address must be a loopback address 127.x.y.z, not '" + options.address + "'";
-  } else if (!EqualsIgnoringCase(options.locationHeader, "LOCATION")) {
-    *error = "the location header must be some letter case of LOCATION";
-  } else if (options.locationPath.empty() || options.locationPath.front() != '/' || options.locationPath.size() > kLocationPathMax ||
-             !IsPrintableWord(options.locationPath)) {
-    *error =
-        "the location path must begin with / and have at most " + std::to_string(kLocationPathMax) + " printable characters without blanks";
-  } else if (options.maker.empty() || options.maker.size() > kMakerMax || !IsPrintableText(options.maker)) {
-    *error = "the maker must be 1 to " + std::to_string(kMakerMax) + " printable characters";
-  } else if (options.repeat < 1 || options.repeat > kMaxAnswerRepeat) {
-    *error = "the answers per search must be 1 to " + std::to_string(kMaxAnswerRepeat);
-  } else if (options.descriptionDelayMs < 0 || options.ioTimeoutMs < 1) {
-    *error = "the description delay must not be negative and the I/O time-out must be positive";
-  } else {
-    return true;
-  }
-  return false;
-}
-
 sockaddr_in SocketAddress(std::uint32_t hostOrder, std::uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -144,6 +123,27 @@ std::optional<std::uint32_t> LoopbackAddressParse(std::string_view text) {
     return std::nullopt;
   }
   return address;
+}
+
+bool NetworkPeerOptionsCheck(const NetworkPeerOptions& options, std::string* error) {
+  if (!LoopbackAddressParse(options.address)) {
+    *error = "the peer's address must be a loopback address 127.x.y.z, not '" + options.address + "'";
+  } else if (!EqualsIgnoringCase(options.locationHeader, "LOCATION")) {
+    *error = "the location header must be some letter case of LOCATION";
+  } else if (options.locationPath.empty() || options.locationPath.front() != '/' || options.locationPath.size() > kLocationPathMax ||
+             !IsPrintableWord(options.locationPath)) {
+    *error =
+        "the location path must begin with / and have at most " + std::to_string(kLocationPathMax) + " printable characters without blanks";
+  } else if (options.maker.empty() || options.maker.size() > kMakerMax || !IsPrintableText(options.maker)) {
+    *error = "the maker must be 1 to " + std::to_string(kMakerMax) + " printable characters";
+  } else if (options.repeat < 1 || options.repeat > kMaxAnswerRepeat) {
+    *error = "the answers per search must be 1 to " + std::to_string(kMaxAnswerRepeat);
+  } else if (options.descriptionDelayMs < 0 || options.ioTimeoutMs < 1) {
+    *error = "the description delay must not be negative and the I/O time-out must be positive";
+  } else {
+    return true;
+  }
+  return false;
 }
 
 struct NetworkPeer::State {
@@ -281,7 +281,7 @@ void NetworkPeer::State::AnswerAndClose(int fd, const std::string& answer) {
 }
 
 std::unique_ptr<NetworkPeer> NetworkPeer::Start(const NetworkPeerOptions& options, std::string* error) {
-  if (!OptionsCheck(options, error)) return nullptr;
+  if (!NetworkPeerOptionsCheck(options, error)) return nullptr;
   auto state = std::make_unique<State>(options);
   if (!state->stop.ok()) {
     *error = "out of file descriptors";

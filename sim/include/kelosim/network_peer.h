@@ -53,6 +53,9 @@ struct NetworkPeerCounters {
   std::atomic<std::uint32_t> connectionsDropped{0};  // closed without an answer
 };
 
+// Whether `options` can be served; false with `error` naming the first bad one.
+bool NetworkPeerOptionsCheck(const NetworkPeerOptions& options, std::string* error);
+
 class NetworkPeer {
  public:
   // Binds both sockets and starts serving; nothing with `error` when the options are bad or a
