@@ -21,13 +21,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The next line of `text` from `*position` without its end; nothing when no LF follows.
 std::optional<std::string_view> NextLine(std::string_view text, std::size_t* position) {
   const std::size_t end = text.find('\n', *position);
@@ -65,9 +58,16 @@ std::optional<HttpHead> HttpHeadParse(std::string_view text) {
   return std::nullopt;
 }
 
+bool HttpNamesEqual(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
 std::string_view HttpHeadValue(const HttpHead& head, std::string_view name) {
   for (const auto& [fieldName, value] : head.fields) {
-    if (EqualsIgnoringCase(fieldName, name)) return value;
+    if (HttpNamesEqual(fieldName, name)) return value;
   }
   return {};
 }

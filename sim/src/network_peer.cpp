@@ -49,14 +49,6 @@ bool IsPrintableText(std::string_view text) {
   return true;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  }
-  return true;
-}
-
 sockaddr_in SocketAddress(std::uint32_t hostOrder, std::uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -128,7 +120,7 @@ std::optional<std::uint32_t> LoopbackAddressParse(std::string_view text) {
 bool NetworkPeerOptionsCheck(const NetworkPeerOptions& options, std::string* error) {
   if (!LoopbackAddressParse(options.address)) {
     *error = "the peer's address must be a loopback address 127.x.y.z, not '" + options.address + "'";
-  } else if (!EqualsIgnoringCase(options.locationHeader, "LOCATION")) {
+  } else if (!HttpNamesEqual(options.locationHeader, "LOCATION")) {
     *error = "the location header must be some letter case of LOCATION";
   } else if (options.locationPath.empty() || options.locationPath.front() != '/' || options.locationPath.size() > kLocationPathMax ||
              !IsPrintableWord(options.locationPath)) {

@@ -27,6 +27,8 @@ struct HttpHead {
 // Where the head in `text` ends (just past its empty line), or npos while it has not ended.
 std::size_t HttpHeadEnd(std::string_view text);
 std::optional<HttpHead> HttpHeadParse(std::string_view text);
+// Whether two header names are the same in any letter case.
+bool HttpNamesEqual(std::string_view a, std::string_view b);
 // The value of the first header named `name` in any letter case; empty when there is none.
 std::string_view HttpHeadValue(const HttpHead& head, std::string_view name);
 
