@@ -1,13 +1,17 @@
 // `kelo sim`: a virtual printer in the foreground, and `kelo sim ctl`: its control channel.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "command_dispatch.h"
 #include "kelosim/clock.h"
 #include "kelosim/control_client.h"
+#include "kelosim/network_peer.h"
 #include "kelosim/number_text.h"
 #include "kelosim/virtual_printer.h"
 #include "options.h"
@@ -45,10 +49,16 @@ constexpr KnownOption kSimOptions[] = {
     {"dpi", true},        {"roll", true},       {"ink", true},          {"io-timeout", true},
     {"manual-clock", false}, {"quiet", false},  {"port", true},
     {"serial", true},     {"port-description", true},
+    {"network", true},    {"http-port", true},  {"location-header-case", true}, {"location-path", true},
+    {"maker", true},      {"description-delay", true}, {"close-description", false}, {"repeat", true},
 };
 // clang-format on
 
 constexpr KnownOption kCtlOptions[] = {{"control", true}};
+
+// What a network printer is told by, and nothing else goes with --network.
+constexpr std::string_view kNetworkOptionNames[] = {
+    "network", "http-port", "location-header-case", "location-path", "maker", "description-delay", "close-description", "repeat", "quiet"};
 
 constexpr int kCtlTimeoutMs = 10000;
 
@@ -114,12 +124,59 @@ int CtlMain(Args args) {
   return kExitOk;
 }
 
+bool IsNetworkOption(std::string_view name) {
+  return std::find(std::begin(kNetworkOptionNames), std::end(kNetworkOptionNames), name) != std::end(kNetworkOptionNames);
+}
+
+bool NetworkPeerOptionsFrom(const ParsedOptions& options, sim::NetworkPeerOptions* peer, std::string* error) {
+  for (const auto& [name, value] : options.values) {
+    if (!IsNetworkOption(name)) {
+      *error = "--" + std::string(name) + " does not go with --network";
+      return false;
+    }
+  }
+  peer->address = options.values.at("network");
+  if (!sim::LoopbackAddressParse(peer->address)) {
+    *error = "--network must be a loopback address 127.x.y.z, not '" + peer->address + "'";
+    return false;
+  }
+  if (options.Has("location-header-case")) peer->locationHeader = options.values.at("location-header-case");
+  if (options.Has("location-path")) peer->locationPath = options.values.at("location-path");
+  if (options.Has("maker")) peer->maker = options.values.at("maker");
+  peer->closeDescription = options.Has("close-description");
+  return NumberOption(options, "http-port", 1, 65535, false, &peer->httpPort, error) &&
+         NumberOption(options, "description-delay", 0, INT32_MAX, false, &peer->descriptionDelayMs, error) &&
+         NumberOption(options, "repeat", 1, sim::kMaxAnswerRepeat, false, &peer->repeat, error) &&
+         sim::NetworkPeerOptionsCheck(*peer, error);
+}
+
+// `kelo sim --network ADDRESS`: a network printer until a stop signal.
+int NetworkPeerMain(const ParsedOptions& options) {
+  sim::NetworkPeerOptions peerOptions;
+  std::string error;
+  if (!NetworkPeerOptionsFrom(options, &peerOptions, &error)) return Usage(error);
+  if (options.Has("quiet")) peerOptions.log = [](std::string_view) {};
+  if (!StopSignalsBlock()) {
+    std::fprintf(stderr, "kelo sim: cannot block the stop signals\n");
+    return kExitFailure;
+  }
+  std::unique_ptr<sim::NetworkPeer> peer = sim::NetworkPeer::Start(peerOptions, &error);
+  if (!peer) {
+    std::fprintf(stderr, "kelo sim: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  int received = StopSignalWait();
+  if (!options.Has("quiet")) std::fprintf(stderr, "kelo sim: %s, stopping\n", strsignal(received));
+  return kExitOk;
+}
+
 constexpr Action kActions[] = {{"ctl", kCtlUsage, CtlMain}};
 
 }  // namespace
 
 extern const char kSimUsage[] = R"(usage: kelo sim --port N --out DIR [OPTIONS]
        kelo sim --socket PATH --out DIR [OPTIONS]
+       kelo sim --network ADDRESS [NETWORK OPTIONS]
        kelo sim ctl --control PATH REQUEST...
 
 Runs a virtual label printer in the foreground until SIGINT or SIGTERM. A host opens the
@@ -149,6 +206,17 @@ kept in DIR as page-NNNN.bin (the header and data bytes received) and page-NNNN.
   --manual-clock         printer time moves only by `kelo sim ctl ... clock advance MS`
   --quiet                no log on stderr
 
+With --network, a printer on the local network instead, at the loopback address ADDRESS
+(127.x.y.z): it answers SSDP searches (M-SEARCH, ST ssdp:all) on ADDRESS port 1900 with
+the location of its device description, http://ADDRESS:PORT/Printer.xml, which it serves.
+  --http-port PORT       port of the description server (default 8080)
+  --location-header-case Location  write the answer's LOCATION header in that letter case
+  --location-path PATH   path given in the location instead of /Printer.xml
+  --maker NAME           maker in the description's friendlyName (default Veltrane)
+  --description-delay MS wait this long before answering a description request
+  --close-description    close description connections without an answer
+  --repeat N             send every search answer N times (1 to 100, default 1)
+
 kelo sim ctl --control PATH REQUEST... sends one request and prints the reply; the exit
 code is 0 when the printer said ok. Requests:
   status                          status record and state, one "name value" a line
@@ -169,6 +237,10 @@ int SimMain(Args args) {
   std::string error;
   if (!OptionsParse(args, kSimOptions, false, &options, &error)) return Usage(error);
   if (!options.words.empty()) return Usage("unexpected argument '" + std::string(options.words[0]) + "'");
+  if (options.Has("network")) return NetworkPeerMain(options);
+  for (const auto& [name, value] : options.values) {
+    if (name != "quiet" && IsNetworkOption(name)) return Usage("--" + std::string(name) + " goes only with --network ADDRESS");
+  }
   if (!options.Has("out")) return Usage("--out DIR is required");
   if (!options.Has("socket") && !options.Has("port")) return Usage("--port N or --socket PATH is required");
 

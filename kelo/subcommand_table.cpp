@@ -8,7 +8,7 @@ namespace kelo::cli {
 std::span<const Subcommand> SubcommandTable() {
   // Built at the first call: the usages and actions are the command files' constants.
   static const std::array kTable = {
-      Subcommand{"sim", "run a virtual printer, or talk to a running one (sim ctl)", kSimUsage, SimMain, kSimActions},
+      Subcommand{"sim", "run a virtual printer (USB or network), or talk to a running one (sim ctl)", kSimUsage, SimMain, kSimActions},
       Subcommand{"device", "add, remove and list the machine's USB printers", kDeviceUsage, nullptr, kDeviceActions},
       Subcommand{"spooler", "run the machine's print spooler service", kSpoolerUsage, SpoolerMain},
       Subcommand{"printer", "add, list and remove printers", kPrinterUsage, nullptr, kPrinterActions},
