@@ -91,6 +91,9 @@ typedef HANDLE WSAEVENT;
 #define SO_RCVTIMEO 0x1006
 #define SO_UPDATE_ACCEPT_CONTEXT 0x700B
 
+#define IPPROTO_IP 0
+#define IP_MULTICAST_TTL 10
+
 #define SD_RECEIVE 0
 #define SD_SEND 1
 #define SD_BOTH 2
@@ -148,7 +151,8 @@ KELO_IMPORT int WINAPI KeloWsListen(SOCKET s, int backlog);
 KELO_IMPORT int WINAPI KeloWsConnect(SOCKET s, const struct sockaddr* name, int namelen);
 KELO_IMPORT int WINAPI KeloWsShutdown(SOCKET s, int how);
 KELO_IMPORT int WINAPI KeloWsGetSockName(SOCKET s, struct sockaddr* name, int* namelen);
-// SOL_SOCKET with SO_REUSEADDR, SO_BROADCAST or SO_UPDATE_ACCEPT_CONTEXT; others WSAENOPROTOOPT.
+// SOL_SOCKET with SO_REUSEADDR, SO_BROADCAST or SO_UPDATE_ACCEPT_CONTEXT, IPPROTO_IP with
+// IP_MULTICAST_TTL (an int); others WSAENOPROTOOPT.
 KELO_IMPORT int WINAPI KeloWsSetSockOpt(SOCKET s, int level, int optname, const char* optval, int optlen);
 // SIO_GET_EXTENSION_FUNCTION_POINTER for WSAID_ACCEPTEX and WSAID_GETACCEPTEXSOCKADDRS.
 KELO_IMPORT int WINAPI WSAIoctl(SOCKET s, DWORD dwIoControlCode, LPVOID lpvInBuffer, DWORD cbInBuffer, LPVOID lpvOutBuffer,
@@ -160,6 +164,9 @@ KELO_IMPORT int WINAPI WSAIoctl(SOCKET s, DWORD dwIoControlCode, LPVOID lpvInBuf
 // with 0 bytes.
 KELO_IMPORT int WINAPI WSASend(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesSent, DWORD dwFlags,
                                LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
+// A datagram to 255.255.255.255 goes to each address of the machine's discovery network
+// instead (ROOT/discovery-network), never to the real broadcast address. Waits for the send.
+KELO_IMPORT int WINAPI KeloWsSendTo(SOCKET s, const char* buf, int len, int flags, const struct sockaddr* to, int tolen);
 KELO_IMPORT int WINAPI WSARecv(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesRecvd, LPDWORD lpFlags,
                                LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
 KELO_IMPORT BOOL WINAPI WSAGetOverlappedResult(SOCKET s, LPWSAOVERLAPPED lpOverlapped, LPDWORD lpcbTransfer, BOOL fWait, LPDWORD lpdwFlags);
@@ -180,6 +187,9 @@ inline SOCKET socket(int af, int type, int protocol) { return KeloWsSocket(af, t
 inline int bind(SOCKET s, const struct sockaddr* name, int namelen) { return KeloWsBind(s, name, namelen); }
 inline int listen(SOCKET s, int backlog) { return KeloWsListen(s, backlog); }
 inline int connect(SOCKET s, const struct sockaddr* name, int namelen) { return KeloWsConnect(s, name, namelen); }
+inline int sendto(SOCKET s, const char* buf, int len, int flags, const struct sockaddr* to, int tolen) {
+  return KeloWsSendTo(s, buf, len, flags, to, tolen);
+}
 inline int shutdown(SOCKET s, int how) { return KeloWsShutdown(s, how); }
 inline int getsockname(SOCKET s, struct sockaddr* name, int* namelen) { return KeloWsGetSockName(s, name, namelen); }
 inline int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen) {

@@ -143,6 +143,15 @@ int HostSocketSetFlag(int fd, int option, bool on) {
   return WSAENOPROTOOPT;
 }
 
+int HostSocketSetMulticastTtl(int fd, int ttl) { return Result(setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl)); }
+
+int HostSocketSendTo(int fd, const void* data, int length, Ipv4Endpoint endpoint) {
+  const sockaddr_in address = HostAddress(endpoint);
+  const ssize_t sent =
+      ::sendto(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return sent == length ? 0 : WinsockErrorFromErrno(errno);
+}
+
 int HostResolveIpv4(const std::string& name, std::vector<uint32_t>* addresses) {
   addrinfo hints{};
   hints.ai_family = AF_INET;

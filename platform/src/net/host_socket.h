@@ -22,6 +22,9 @@ int HostSocketConnect(int fd, Ipv4Endpoint endpoint);
 int HostSocketShutdown(int fd, int how);
 int HostSocketLocalName(int fd, Ipv4Endpoint* endpoint);
 int HostSocketSetFlag(int fd, int option, bool on);  // option: SO_REUSEADDR or SO_BROADCAST of Winsock
+int HostSocketSetMulticastTtl(int fd, int ttl);
+// Sends one datagram without waiting (a full send buffer fails with WSAEWOULDBLOCK).
+int HostSocketSendTo(int fd, const void* data, int length, Ipv4Endpoint endpoint);
 // The IPv4 addresses of a host name or dotted address, in the resolver's order.
 int HostResolveIpv4(const std::string& name, std::vector<uint32_t>* addresses);
 // The Winsock error for an errno value.

@@ -4,6 +4,7 @@
 #include "files/file_handle.h"
 #include "kernel/handle_table.h"
 #include "net/accept_operation.h"
+#include "net/discovery_network.h"
 #include "net/host_socket.h"
 #include "net/machine_loopback.h"
 #include "net/socket_library.h"
@@ -81,6 +82,27 @@ KELO_IMPORT int WINAPI KeloWsConnect(SOCKET s, const struct sockaddr* name, int 
   return SocketResult(HostSocketConnect(file->descriptor, endpoint));
 }
 
+KELO_IMPORT int WINAPI KeloWsSendTo(SOCKET s, const char* buf, int len, int, const struct sockaddr* to, int tolen) {
+  auto file = SocketFile(s);
+  if (!file) return SOCKET_ERROR;
+  if (!buf || len < 0) return SocketFail(WSAEFAULT);
+  if (!to || tolen < static_cast<int>(sizeof(SOCKADDR_IN))) return SocketFail(WSAEFAULT);
+  SOCKADDR_IN address;
+  std::memcpy(&address, to, sizeof address);
+  if (address.sin_family != AF_INET) return SocketFail(WSAEAFNOSUPPORT);
+  if (address.sin_addr.s_addr != INADDR_NONE) {
+    const Ipv4Endpoint endpoint = MachineEndpointToHost(Ipv4Endpoint{address.sin_addr.s_addr, address.sin_port});
+    if (int error = HostSocketSendTo(file->descriptor, buf, len, endpoint)) return SocketFail(error);
+    return len;
+  }
+  // The broadcast counts as sent when one address of the network took it.
+  int error = WSAENETUNREACH;
+  for (uint32_t host : MachineDiscoveryNetwork()) {
+    if (HostSocketSendTo(file->descriptor, buf, len, Ipv4Endpoint{host, address.sin_port}) == 0) error = 0;
+  }
+  return error ? SocketFail(error) : len;
+}
+
 KELO_IMPORT int WINAPI KeloWsShutdown(SOCKET s, int how) {
   auto file = SocketFile(s);
   if (!file) return SOCKET_ERROR;
@@ -105,6 +127,12 @@ KELO_IMPORT int WINAPI KeloWsGetSockName(SOCKET s, struct sockaddr* name, int* n
 KELO_IMPORT int WINAPI KeloWsSetSockOpt(SOCKET s, int level, int optname, const char* optval, int optlen) {
   auto file = SocketFile(s);
   if (!file) return SOCKET_ERROR;
+  if (level == IPPROTO_IP && optname == IP_MULTICAST_TTL) {
+    if (!optval || optlen < static_cast<int>(sizeof(int))) return SocketFail(WSAEFAULT);
+    int ttl;
+    std::memcpy(&ttl, optval, sizeof ttl);
+    return SocketResult(HostSocketSetMulticastTtl(file->descriptor, ttl));
+  }
   if (level != SOL_SOCKET) return SocketFail(WSAENOPROTOOPT);
   // The accepted socket already carries everything the listening one would give it.
   if (optname == SO_UPDATE_ACCEPT_CONTEXT) return 0;
