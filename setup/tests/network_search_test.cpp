@@ -105,6 +105,7 @@ TEST_F(NetworkSearch, ListsOnlyTheMakersPrintersAtPrinterLocationsFetchingEachOn
       {"a printer answering three times", with([](auto& o) { o.repeat = 3; }), true, 1, 1},
       {"a location path without Printer", with([](auto& o) { o.locationPath = "/Device.xml"; }), false, 0, 0},
       {"the header written Location", with([](auto& o) { o.locationHeader = "Location"; }), false, 0, 0},
+      {"a location longer than its field", with([](auto& o) { o.locationPath = "/Printer" + std::string(52, 'x'); }), false, 0, 0},
       {"another maker", with([](auto& o) { o.maker = "Othermaker"; }), false, 1, kMany},
       {"a peer closing the description connection, answering twice", with([](auto& o) {
          o.closeDescription = true;
@@ -151,9 +152,29 @@ TEST_F(NetworkSearch, LeavesOutAPrinterWhoseAddressHasAStandardPortAlready) {
   printer.pPrinterName = printerName;
   printer.pPortName = portName;
 
+  kelo::testing::DebugCapture capture;
   EXPECT_TRUE(Search(&printer, 1).empty());
+  bool logged = false;
+  for (const std::string& line : capture.Texts()) logged = logged || line == "Exist IP:" + host + "\n";
+  EXPECT_TRUE(logged);
   EXPECT_GE(peer.counters().searchesAnswered, 1u);
   EXPECT_EQ(Fetches(peer), 0u);
+}
+
+// Takes the whole search time (5 seconds): the stand-in's clock cannot be moved on.
+TEST_F(NetworkSearch, ASilentDescriptionDoesNotHoldTheSearchPastItsEnd) {
+  kelo::sim::NetworkPeerOptions silent;
+  silent.descriptionDelayMs = 600000;
+  silent.ioTimeoutMs = 600000;
+  kelo::sim::NetworkPeer& peer = AddPeer(silent);
+  kelo::testing::DebugCapture capture;
+
+  EXPECT_TRUE(Search().empty());
+  EXPECT_GE(peer.counters().searchesAnswered, 1u);
+  EXPECT_EQ(peer.counters().descriptionsServed, 0u);
+  bool waitEnded = false;
+  for (const std::string& line : capture.Texts()) waitEnded = waitEnded || line.rfind("WSAWaitForMultipleEvents Error:", 0) == 0;
+  EXPECT_TRUE(waitEnded);
 }
 
 TEST_F(NetworkSearch, StopDuringASlowDescriptionEndsTheSearchWithoutNotice) {
