@@ -156,7 +156,9 @@ DWORD WINAPI SearchThread(LPVOID parameter) {
     CloseSearchSocket(s);
   }
   WSACleanup();
-  if (end != PassEnd::kStopped) PostFinished(search);
+  // A stop that came while a fetch ended the pass is still a stop.
+  const bool stopped = end == PassEnd::kStopped || WaitForSingleObject(search.stopEvent, 0) == WAIT_OBJECT_0;
+  if (!stopped) PostFinished(search);
   return 0;
 }
 
