@@ -325,21 +325,25 @@ TEST_F(UsbDevicesTest, UnregisteringRemovesEveryRegistryTrace) {
 
 TEST_F(UsbDevicesTest, RegistrationOutOfRangeChangesNothing) {
   const std::string endpoint = Endpoint("first");
+  const std::string longId = "USBPRINT\\" + std::string(192, 'A');
   const std::set<std::string> before = MachineKeys();
   struct Case {
     const char* what;
     KeloUsbPrinter printer;
   } cases[] = {
-      {"port 0", {0, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"port 1000", {1000, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"no port description", {1, nullptr, "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"empty device description", {1, "Veltrane RZ T300", "", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"ill-formed UTF-8", {1, "Veltrane \xC3", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"empty serial", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "", 1, 2, endpoint.c_str()}},
-      {"serial with a backslash", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S\\1", 1, 2, endpoint.c_str()}},
-      {"serial with a hash", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S#1", 1, 2, endpoint.c_str()}},
-      {"relative endpoint", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, "printer.sock"}},
-      {"no endpoint", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, nullptr}},
+      {"port 0", {0, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"port 1000", {1000, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"no port description", {1, nullptr, "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"empty device description", {1, "Veltrane RZ T300", "", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"ill-formed UTF-8", {1, "Veltrane \xC3", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"empty serial", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "", 1, 2, endpoint.c_str(), nullptr}},
+      {"serial with a backslash", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S\\1", 1, 2, endpoint.c_str(), nullptr}},
+      {"serial with a hash", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S#1", 1, 2, endpoint.c_str(), nullptr}},
+      {"relative endpoint", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, "printer.sock", nullptr}},
+      {"no endpoint", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, nullptr, nullptr}},
+      {"hardware id with a blank", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), "USBPRINT\\A B"}},
+      {"hardware id with a comma", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), "USBPRINT\\A,B"}},
+      {"hardware id of 201", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), longId.c_str()}},
   };
   for (const auto& c : cases) {
     SetLastError(ERROR_SUCCESS);
