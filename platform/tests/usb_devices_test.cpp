@@ -358,24 +358,30 @@ TEST_F(UsbDevicesTest, ListingShowsRegistrationsAndPresence) {
   FakeUsbPrinter printer(Endpoint("second"), 0x22);
   Register(kFirst, Endpoint("first"));
   Register(kSecond, Endpoint("second"));
+  const std::string thirdEndpoint = Endpoint("third");
+  const KeloUsbPrinter third{3,      "Veltrane RZ T300",    "Veltrane RZ T300", nullptr, "VRZ0003", 0x1A2B,
+                             0x00C3, thirdEndpoint.c_str(), "USBPRINT\\Model3"};
+  ASSERT_TRUE(KeloPlatformRegisterUsbPrinter(&third)) << GetLastError();
   struct Seen {
     std::string serial;
     DWORD port;
     std::string friendlyName;
     std::string endpoint;
     BOOL present;
+    std::string hardwareId;
     bool operator==(const Seen&) const = default;
   };
   std::vector<Seen> seen;
   const DWORD count = KeloPlatformListUsbPrinters(
       [](const KeloUsbPrinter* p, BOOL present, void* context) {
-        static_cast<std::vector<Seen>*>(context)->push_back(
-            {p->serial, p->portNumber, p->friendlyName ? p->friendlyName : "(none)", p->hostEndpoint, present});
+        static_cast<std::vector<Seen>*>(context)->push_back({p->serial, p->portNumber, p->friendlyName ? p->friendlyName : "(none)",
+                                                             p->hostEndpoint, present, p->hardwareId ? p->hardwareId : "(none)"});
       },
       &seen);
-  EXPECT_EQ(count, 2u);
-  EXPECT_EQ(seen, (std::vector<Seen>{{"VRZ0001", 1, "Veltrane RZ T300", Endpoint("first"), FALSE},
-                                     {"VRZ0002", 2, "(none)", Endpoint("second"), TRUE}}));
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(seen, (std::vector<Seen>{{"VRZ0001", 1, "Veltrane RZ T300", Endpoint("first"), FALSE, "(none)"},
+                                     {"VRZ0002", 2, "(none)", Endpoint("second"), TRUE, "(none)"},
+                                     {"VRZ0003", 3, "(none)", Endpoint("third"), FALSE, "USBPRINT\\Model3"}}));
 }
 
 }  // namespace
