@@ -190,30 +190,40 @@ TEST_F(UsbPrintersTest, AtMostSixteenDevicesAreScanned) {
   EXPECT_FALSE(HasLogged("Port:USB017\n"));
 }
 
-TEST_F(UsbPrintersTest, DeviceWithoutPrinterNodeOrPortNameIsSkippedWithItsLine) {
-  PlugIn({1, "Veltrane RZ T300", "E1", 0x4B45, 0x0300, nullptr});
-  PlugIn({2, "Veltrane RZ T300", "E2", 0x4B45, 0x0300, nullptr});
-  PlugIn({3, "Veltrane RZ T300", "E3", 0x4B45, 0x0300, nullptr});
+TEST_F(UsbPrintersTest, DeviceWithABrokenPrinterNodeIsSkippedWithItsLine) {
+  for (DWORD port = 1; port <= 5; ++port) {
+    const std::string serial = "E" + std::to_string(port);
+    PlugIn({port, "Veltrane RZ T300", serial.c_str(), 0x4B45, 0x0300, nullptr});
+  }
   const std::string childless = PrinterNodeKey("E1");
   ASSERT_FALSE(childless.empty());
   ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, (childless + "\\Device Parameters").c_str()), ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, childless.c_str()), ERROR_SUCCESS);
-  HKEY parameters;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (PrinterNodeKey("E2") + "\\Device Parameters").c_str(), 0, KEY_SET_VALUE, &parameters),
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (PrinterNodeKey("E2") + "\\Device Parameters").c_str(), 0, KEY_SET_VALUE, &key),
             ERROR_SUCCESS);
-  ASSERT_EQ(RegDeleteValueA(parameters, "PortName"), ERROR_SUCCESS);
-  RegCloseKey(parameters);
+  ASSERT_EQ(RegDeleteValueA(key, "PortName"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, PrinterNodeKey("E3").c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueA(key, "DeviceDesc"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, (PrinterNodeKey("E4") + "\\Device Parameters").c_str()), ERROR_SUCCESS);
 
-  EXPECT_EQ(Scan(), (std::vector<Listed>{{"USB003", "Veltrane RZ T300"}}));
+  EXPECT_EQ(Scan(), (std::vector<Listed>{{"USB005", "Veltrane RZ T300"}}));
   EXPECT_TRUE(HasLogged("Link Broken Device ret = 13\n"));  // CR_NO_SUCH_DEVNODE
   EXPECT_TRUE(HasLogged("Reg Can't Read:2 \n"));            // ERROR_FILE_NOT_FOUND, empty port
-  EXPECT_FALSE(HasLogged("Port:USB002\n"));
+  EXPECT_TRUE(HasLogged("Friendly Name&Device Desc Read Error\n"));
+  EXPECT_TRUE(HasLogged("Reg Can't Open\n"));
+  for (const char* port : {"Port:USB001\n", "Port:USB002\n", "Port:USB003\n", "Port:USB004\n"}) EXPECT_FALSE(HasLogged(port)) << port;
 }
 
 TEST_F(UsbPrintersTest, LongNameIsCutToTheEntry) {
   const std::string longName = "Veltrane RZ T300 " + std::string(200, 'x');
   PlugIn({4, "Veltrane RZ T300", "F4", 0x4B45, 0x0300, longName.c_str()});
-  EXPECT_EQ(Scan(), (std::vector<Listed>{{"USB004", longName.substr(0, 127)}}));
+  // A friendly name beyond the 256 bytes it is read into cannot be read: the description names it.
+  const std::string tooLong = "Veltrane RZ T300 " + std::string(300, 'y');
+  PlugIn({5, "Veltrane RZ T300 described", "F5", 0x4B45, 0x0300, tooLong.c_str()});
+  EXPECT_EQ(Scan(), (std::vector<Listed>{{"USB004", longName.substr(0, 127)}, {"USB005", "Veltrane RZ T300 described"}}));
 }
 
 TEST_F(UsbPrintersTest, ClassWithoutDeviceSetSaysSoOnStandardOutput) {
