@@ -16,7 +16,8 @@ static_assert(sizeof(UsbPrinterEntry) == 256);
 
 // Fills `entries` (room for USB_PRINTER_ENTRY_MAX) with the present devices of
 // `interfaceClass` whose printer node has an accepted name and whose port is not the port of
-// one of the `localPrinters` (level 2) that works offline; returns how many. Names and ports
-// longer than 127 characters are cut to fit. Every step is logged to `log`.
+// one of the `localPrinters` (level 2) that works offline; returns how many. Names longer
+// than 127 characters are cut to fit; a "PortName" beyond its 128 bytes cannot be read and
+// skips its device. Every step is logged to `log`.
 int FindUsbPrinters(ModuleLog* log, const PRINTER_INFO_2A* localPrinters, DWORD localPrinterCount, const GUID* interfaceClass,
                     UsbPrinterEntry* entries);

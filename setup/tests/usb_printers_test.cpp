@@ -223,7 +223,16 @@ TEST_F(UsbPrintersTest, LongNameIsCutToTheEntry) {
   // A friendly name beyond the 256 bytes it is read into cannot be read: the description names it.
   const std::string tooLong = "Veltrane RZ T300 " + std::string(300, 'y');
   PlugIn({5, "Veltrane RZ T300 described", "F5", 0x4B45, 0x0300, tooLong.c_str()});
+  // A port name beyond its 128 bytes cannot be read.
+  PlugIn({6, "Veltrane RZ T300", "F6", 0x4B45, 0x0300, nullptr});
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (PrinterNodeKey("F6") + "\\Device Parameters").c_str(), 0, KEY_SET_VALUE, &key),
+            ERROR_SUCCESS);
+  const std::string longPort = "USB" + std::string(125, '6');  // 128 characters and the end
+  ASSERT_EQ(RegSetValueExA(key, "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(longPort.c_str()), 129), ERROR_SUCCESS);
+  RegCloseKey(key);
   EXPECT_EQ(Scan(), (std::vector<Listed>{{"USB004", longName.substr(0, 127)}, {"USB005", "Veltrane RZ T300 described"}}));
+  EXPECT_TRUE(HasLogged("Reg Can't Read:234 \n"));  // ERROR_MORE_DATA
 }
 
 TEST_F(UsbPrintersTest, ClassWithoutDeviceSetSaysSoOnStandardOutput) {
