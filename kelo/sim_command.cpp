@@ -48,7 +48,7 @@ constexpr KnownOption kSimOptions[] = {
     {"memory", true},     {"page-limit", true}, {"max-width", true},    {"max-height", true},
     {"dpi", true},        {"roll", true},       {"ink", true},          {"io-timeout", true},
     {"manual-clock", false}, {"quiet", false},  {"port", true},
-    {"serial", true},     {"port-description", true},
+    {"serial", true},     {"port-description", true}, {"hardware-id", true},
     {"network", true},    {"http-port", true},  {"location-header-case", true}, {"location-path", true},
     {"maker", true},      {"description-delay", true}, {"close-description", false}, {"repeat", true},
 };
@@ -189,6 +189,7 @@ kept in DIR as page-NNNN.bin (the header and data bytes received) and page-NNNN.
   --serial TEXT          its USB serial number (default SIM and the three-digit port)
   --port-description TEXT  what its USB interface reports (default "Veltrane RZ T300"); a
                          test names another maker's printer here
+  --hardware-id ID       its printer node's hardware id (default USBPRINT\VeltraneRZ_T3007C41)
   --socket PATH          device socket to listen on (required without --port; with it the
                          default is $KELO_ROOT/devices/SERIAL.sock)
   --out DIR              folder for printed pages, created if missing (required)
@@ -248,6 +249,7 @@ int SimMain(Args args) {
   if (!NumberOption(options, "port", 1, 999, false, &place.portNumber, &error)) return Usage(error);
   if (options.Has("serial")) place.serial = options.values["serial"];
   if (options.Has("port-description")) place.description = options.values["port-description"];
+  if (options.Has("hardware-id")) place.hardwareId = options.values["hardware-id"];
 
   sim::VirtualPrinterOptions printerOptions;
   printerOptions.socketPath = options.Has("socket") ? std::string(options.values["socket"]) : DefaultSocketPath(place);

@@ -29,6 +29,7 @@ bool UsbPrinterRegister(const UsbPrinterPlace& place, std::string* error) {
   printer.vendorId = kPrinterVendorId;
   printer.productId = kPrinterProductId;
   printer.hostEndpoint = place.endpoint.c_str();
+  printer.hardwareId = place.hardwareId.c_str();
   if (KeloPlatformRegisterUsbPrinter(&printer)) return true;
   *error = LastErrorText("the USB device table refused the printer");
   return false;

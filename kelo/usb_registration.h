@@ -10,11 +10,14 @@ namespace kelo::cli {
 inline constexpr char kPrinterUsbName[] = "Veltrane RZ T300";
 inline constexpr std::uint16_t kPrinterVendorId = 0x4B45;
 inline constexpr std::uint16_t kPrinterProductId = 0x0300;
+// The printer node's hardware id, which the driver's setup information names.
+inline constexpr char kPrinterHardwareId[] = "USBPRINT\\VeltraneRZ_T3007C41";
 
 struct UsbPrinterPlace {
   std::uint32_t portNumber = 0;  // the spooler port "USB%03u"
   std::string serial;            // names the device; empty: "SIM" + three-digit port
   std::string description = kPrinterUsbName;
+  std::string hardwareId = kPrinterHardwareId;
   std::string endpoint;  // host socket or device node
 };
 

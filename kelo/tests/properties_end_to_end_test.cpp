@@ -165,6 +165,17 @@ class PropertiesEndToEnd : public kelo::testing::EndToEndTest {
     return record;
   }
 
+  // Prints the sample label and waits until the virtual printer holds `pages` pages; the job's
+  // number (0 when the print failed, which the test is told).
+  unsigned SamplePrint(size_t pages) {
+    const KeloResult print = Kelo({"print", "--printer", kPrinterName, KELO_SAMPLE_LABEL});
+    EXPECT_EQ(print.exitCode, 0) << print.err;
+    unsigned job = 0;
+    EXPECT_EQ(std::sscanf(print.out.c_str(), "job %u", &job), 1) << print.out;
+    EXPECT_TRUE(kelo::testing::WaitForCondition([&] { return PrintedPages(printed_).size() == pages; })) << JobListLine(job);
+    return job;
+  }
+
   // The Status page as `kelo properties --device` lists it, with `more` options.
   std::map<int, std::string> StatusPage(const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"properties", "--printer", kPrinterName, "--device", "--page", "Status"};
@@ -389,11 +400,8 @@ TEST_F(PropertiesEndToEnd, DefaultsAppliedOnTheDocumentSheetAreWhereLaterJobsSta
   devMode->dmCopies = 6;
   ASSERT_TRUE(PrinterRecordSet(record)) << GetLastError();
   SettingsFilesRemove();
-  const KeloResult print = Kelo({"print", "--printer", kPrinterName, KELO_SAMPLE_LABEL});
-  ASSERT_EQ(print.exitCode, 0) << print.err;
-  unsigned job = 0;
-  ASSERT_EQ(std::sscanf(print.out.c_str(), "job %u", &job), 1) << print.out;
-  ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return PrintedPages(printed_).size() == 1; })) << JobListLine(job);
+  const unsigned job = SamplePrint(1);
+  ASSERT_FALSE(HasFailure());
   const std::vector<BYTE> sent = JobRecord(job);
   ASSERT_EQ(sent.size(), 1008u);
   EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(sent.data())->dmCopies, 4);
@@ -408,15 +416,8 @@ TEST_F(PropertiesEndToEnd, DefaultsAppliedOnTheDocumentSheetAreWhereLaterJobsSta
 
 TEST_F(PropertiesEndToEnd, AppearanceAndLayoutAppliedAsDefaultsReachTheNextJob) {
   ASSERT_NO_FATAL_FAILURE(MachineStart({"--speed", "60000"}));
-  auto printOne = [this](size_t pages) {
-    const KeloResult print = Kelo({"print", "--printer", kPrinterName, KELO_SAMPLE_LABEL});
-    EXPECT_EQ(print.exitCode, 0) << print.err;
-    unsigned job = 0;
-    EXPECT_EQ(std::sscanf(print.out.c_str(), "job %u", &job), 1) << print.out;
-    EXPECT_TRUE(kelo::testing::WaitForCondition([&] { return PrintedPages(printed_).size() == pages; })) << JobListLine(job);
-    return job;
-  };
-  printOne(1);
+  SamplePrint(1);
+  ASSERT_FALSE(HasFailure());
   const std::string plain = PrintedPages(printed_)[0];
 
   // Brightness 30, contrast 20, red 40 and Draft; then 3 copies and a cut every 2 labels.
@@ -428,7 +429,8 @@ TEST_F(PropertiesEndToEnd, AppearanceAndLayoutAppliedAsDefaultsReachTheNextJob) 
   ASSERT_EQ(layout.exitCode, 0) << layout.err;
   SettingsFilesRemove();  // the job starts from the printer's printing defaults alone
 
-  const unsigned job = printOne(2);
+  const unsigned job = SamplePrint(2);
+  ASSERT_FALSE(HasFailure());
   const std::vector<BYTE> sent = JobRecord(job);
   ASSERT_EQ(sent.size(), 1008u);
   DocumentSettings record{};
@@ -473,11 +475,8 @@ TEST_F(PropertiesEndToEnd, ALabelSizeAddedInTheManageLabelsDialogIsSelectedAndPr
   EXPECT_NE(added.out.find("\"Label 60x40\""), std::string::npos) << added.out;
   SettingsFilesRemove();
 
-  const KeloResult print = Kelo({"print", "--printer", kPrinterName, KELO_SAMPLE_LABEL});
-  ASSERT_EQ(print.exitCode, 0) << print.err;
-  unsigned job = 0;
-  ASSERT_EQ(std::sscanf(print.out.c_str(), "job %u", &job), 1) << print.out;
-  ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return PrintedPages(printed_).size() == 1; })) << JobListLine(job);
+  const unsigned job = SamplePrint(1);
+  ASSERT_FALSE(HasFailure());
   const std::vector<BYTE> sent = JobRecord(job);
   ASSERT_EQ(sent.size(), 1008u);
   const auto* record = reinterpret_cast<const DEVMODEW*>(sent.data());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,32 @@ kelo::sim::PrinterStatusRecord Exchange(HANDLE device, std::uint32_t cmd) {
   return kelo::sim::StatusRecordDecode(answer.data() + 16);
 }
 
+// The hardware ids (REG_MULTI_SZ, read as the device installer reads them) of the present
+// printer nodes, by the port name of their hardware key.
+std::map<std::u16string, std::u16string> PrinterHardwareIdsByPort() {
+  const GUID printerClass = {0x4d36e979, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+  std::map<std::u16string, std::u16string> ids;
+  HDEVINFO set = SetupDiGetClassDevsW(&printerClass, nullptr, nullptr, DIGCF_PRESENT);
+  if (set == INVALID_HANDLE_VALUE) return ids;
+  SP_DEVINFO_DATA info{};
+  info.cbSize = sizeof info;
+  for (DWORD index = 0; SetupDiEnumDeviceInfo(set, index, &info); ++index) {
+    char16_t port[32] = {};
+    DWORD size = sizeof port - 2;
+    HKEY key = SetupDiOpenDevRegKey(set, &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == static_cast<HKEY>(INVALID_HANDLE_VALUE)) continue;
+    const LSTATUS read = RegQueryValueExW(key, u"PortName", nullptr, nullptr, reinterpret_cast<BYTE*>(port), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS) continue;
+    BYTE list[512] = {};
+    DWORD type = 0, required = 0;
+    if (!SetupDiGetDeviceRegistryPropertyW(set, &info, SPDRP_HARDWAREID, &type, list, sizeof list, &required)) continue;
+    ids[port] = type == REG_MULTI_SZ ? std::u16string(reinterpret_cast<const char16_t*>(list), required / 2) : u"(not REG_MULTI_SZ)";
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  return ids;
+}
+
 class UsbSim : public kelo::testing::MachineTest {
  protected:
   void TearDown() override {
@@ -169,6 +196,19 @@ TEST_F(UsbSim, PrinterOnItsPortIsFoundOpenedAndPrints) {
   EXPECT_EQ(kelo::testing::ReadHostFile(printed), expected);
   EXPECT_FALSE(std::filesystem::exists(out1 + "/page-0001.bin"));
   EXPECT_FALSE(std::filesystem::exists(other + "/page-0001.bin"));
+}
+
+TEST_F(UsbSim, PrinterNodeCarriesTheModelHardwareIdOrTheOneGiven) {
+  StartPrinter({"--port", "4", "--out", root() + "/out4"});
+  StartPrinter({"--port", "5", "--serial", "OTHER5", "--hardware-id", "USBPRINT\\OtherModelC0DE", "--out", root() + "/out5"});
+  ASSERT_FALSE(WaitForPort(4).empty());
+  ASSERT_FALSE(WaitForPort(5).empty());
+  // Each list ends with an empty string: two NULs.
+  const std::map<std::u16string, std::u16string> expected = {
+      {u"USB004", std::u16string(u"USBPRINT\\VeltraneRZ_T3007C41\0\0", 30)},
+      {u"USB005", std::u16string(u"USBPRINT\\OtherModelC0DE\0\0", 25)},
+  };
+  EXPECT_EQ(PrinterHardwareIdsByPort(), expected);
 }
 
 TEST_F(UsbSim, StoppedPrinterLeavesTheDeviceTable) {

@@ -78,6 +78,10 @@ typedef struct KeloUsbPrinter {
   WORD vendorId;
   WORD productId;
   const char* hostEndpoint;  // absolute host path of the socket or device node
+  // The printer node's hardware id, e.g. "USBPRINT\VeltraneRZ_T3007C41": 1 to 200 printable
+  // ASCII characters without blank or comma; NULL or "" for "USBPRINT\" and the port
+  // description's letters and digits.
+  const char* hardwareId;
 } KeloUsbPrinter;
 
 // Adds the printer, or replaces the one with the same serial. Texts are UTF-8 of at most

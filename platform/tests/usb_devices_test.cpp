@@ -325,21 +325,25 @@ TEST_F(UsbDevicesTest, UnregisteringRemovesEveryRegistryTrace) {
 
 TEST_F(UsbDevicesTest, RegistrationOutOfRangeChangesNothing) {
   const std::string endpoint = Endpoint("first");
+  const std::string longId = "USBPRINT\\" + std::string(192, 'A');
   const std::set<std::string> before = MachineKeys();
   struct Case {
     const char* what;
     KeloUsbPrinter printer;
   } cases[] = {
-      {"port 0", {0, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"port 1000", {1000, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"no port description", {1, nullptr, "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"empty device description", {1, "Veltrane RZ T300", "", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"ill-formed UTF-8", {1, "Veltrane \xC3", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str()}},
-      {"empty serial", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "", 1, 2, endpoint.c_str()}},
-      {"serial with a backslash", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S\\1", 1, 2, endpoint.c_str()}},
-      {"serial with a hash", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S#1", 1, 2, endpoint.c_str()}},
-      {"relative endpoint", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, "printer.sock"}},
-      {"no endpoint", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, nullptr}},
+      {"port 0", {0, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"port 1000", {1000, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"no port description", {1, nullptr, "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"empty device description", {1, "Veltrane RZ T300", "", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"ill-formed UTF-8", {1, "Veltrane \xC3", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), nullptr}},
+      {"empty serial", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "", 1, 2, endpoint.c_str(), nullptr}},
+      {"serial with a backslash", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S\\1", 1, 2, endpoint.c_str(), nullptr}},
+      {"serial with a hash", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S#1", 1, 2, endpoint.c_str(), nullptr}},
+      {"relative endpoint", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, "printer.sock", nullptr}},
+      {"no endpoint", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, nullptr, nullptr}},
+      {"hardware id with a blank", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), "USBPRINT\\A B"}},
+      {"hardware id with a comma", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), "USBPRINT\\A,B"}},
+      {"hardware id of 201", {1, "Veltrane RZ T300", "Veltrane RZ T300", nullptr, "S1", 1, 2, endpoint.c_str(), longId.c_str()}},
   };
   for (const auto& c : cases) {
     SetLastError(ERROR_SUCCESS);
@@ -354,24 +358,30 @@ TEST_F(UsbDevicesTest, ListingShowsRegistrationsAndPresence) {
   FakeUsbPrinter printer(Endpoint("second"), 0x22);
   Register(kFirst, Endpoint("first"));
   Register(kSecond, Endpoint("second"));
+  const std::string thirdEndpoint = Endpoint("third");
+  const KeloUsbPrinter third{3,      "Veltrane RZ T300",    "Veltrane RZ T300", nullptr, "VRZ0003", 0x1A2B,
+                             0x00C3, thirdEndpoint.c_str(), "USBPRINT\\Model3"};
+  ASSERT_TRUE(KeloPlatformRegisterUsbPrinter(&third)) << GetLastError();
   struct Seen {
     std::string serial;
     DWORD port;
     std::string friendlyName;
     std::string endpoint;
     BOOL present;
+    std::string hardwareId;
     bool operator==(const Seen&) const = default;
   };
   std::vector<Seen> seen;
   const DWORD count = KeloPlatformListUsbPrinters(
       [](const KeloUsbPrinter* p, BOOL present, void* context) {
-        static_cast<std::vector<Seen>*>(context)->push_back(
-            {p->serial, p->portNumber, p->friendlyName ? p->friendlyName : "(none)", p->hostEndpoint, present});
+        static_cast<std::vector<Seen>*>(context)->push_back({p->serial, p->portNumber, p->friendlyName ? p->friendlyName : "(none)",
+                                                             p->hostEndpoint, present, p->hardwareId ? p->hardwareId : "(none)"});
       },
       &seen);
-  EXPECT_EQ(count, 2u);
-  EXPECT_EQ(seen, (std::vector<Seen>{{"VRZ0001", 1, "Veltrane RZ T300", Endpoint("first"), FALSE},
-                                     {"VRZ0002", 2, "(none)", Endpoint("second"), TRUE}}));
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(seen, (std::vector<Seen>{{"VRZ0001", 1, "Veltrane RZ T300", Endpoint("first"), FALSE, "(none)"},
+                                     {"VRZ0002", 2, "(none)", Endpoint("second"), TRUE, "(none)"},
+                                     {"VRZ0003", 3, "(none)", Endpoint("third"), FALSE, "USBPRINT\\Model3"}}));
 }
 
 }  // namespace

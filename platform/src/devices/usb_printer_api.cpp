@@ -25,7 +25,7 @@ bool TextFrom(const char* text, std::u16string& wide) {
 bool RecordFrom(const KeloUsbPrinter& printer, UsbPrinterRecord& record) {
   if (!printer.serial || !printer.hostEndpoint || !Utf8IsWellFormed(printer.hostEndpoint)) return false;
   if (!TextFrom(printer.portDescription, record.portDescription) || !TextFrom(printer.deviceDescription, record.deviceDescription) ||
-      !TextFrom(printer.friendlyName, record.friendlyName)) {
+      !TextFrom(printer.friendlyName, record.friendlyName) || !TextFrom(printer.hardwareId, record.hardwareId)) {
     return false;
   }
   record.portNumber = printer.portNumber;
@@ -69,9 +69,16 @@ KELO_IMPORT DWORD KeloPlatformListUsbPrinters(KeloUsbPrinterVisitor visitor, voi
     const std::string deviceDescription = Utf8FromUtf16(record.deviceDescription);
     const std::string friendlyName = Utf8FromUtf16(record.friendlyName);
     const std::string serial = Utf8FromUtf16(record.serial);
-    const KeloUsbPrinter printer{
-        record.portNumber, portDescription.c_str(), deviceDescription.c_str(), record.friendlyName.empty() ? nullptr : friendlyName.c_str(),
-        serial.c_str(),    record.vendorId,         record.productId,          record.hostEndpoint.c_str()};
+    const std::string hardwareId = Utf8FromUtf16(record.hardwareId);
+    const KeloUsbPrinter printer{record.portNumber,
+                                 portDescription.c_str(),
+                                 deviceDescription.c_str(),
+                                 record.friendlyName.empty() ? nullptr : friendlyName.c_str(),
+                                 serial.c_str(),
+                                 record.vendorId,
+                                 record.productId,
+                                 record.hostEndpoint.c_str(),
+                                 record.hardwareId.empty() ? nullptr : hardwareId.c_str()};
     visitor(&printer, HostEndpointIsPresent(record.hostEndpoint), context);
   }
   SetLastError(ERROR_SUCCESS);

@@ -77,7 +77,7 @@ UsbPrinterIdentity UsbPrinterIdentityOf(const UsbPrinterRecord& record) {
   identity.portName = Ascii(buffer);
 
   const std::u16string model = ModelToken(record.portDescription);
-  identity.printerHardwareId = u"USBPRINT\\" + model;
+  identity.printerHardwareId = record.hardwareId.empty() ? u"USBPRINT\\" + model : record.hardwareId;
   std::snprintf(buffer, sizeof buffer, "\\7&%X&0&", static_cast<unsigned>(ParentHash(identity.deviceInstance)));
   identity.printerInstance = u"USBPRINT\\" + Upper(model) + Ascii(buffer) + identity.portName;
 

@@ -22,7 +22,7 @@ struct UsbPrinterIdentity {
   std::u16string deviceInstance;     // USB\VID_4B45&PID_0300\SERIAL
   std::u16string deviceHardwareId;   // USB\VID_4B45&PID_0300
   std::u16string printerInstance;    // USBPRINT\MAKERMODEL\7&1A2B3C4D&0&USB001
-  std::u16string printerHardwareId;  // USBPRINT\MakerModel
+  std::u16string printerHardwareId;  // the record's, or USBPRINT\Maker_Model
   std::u16string interfacePath;      // \\?\usb#vid_4b45&pid_0300#serial#{28d78fad-...}
   std::u16string classSubkey;        // ##?#USB#VID_4B45&PID_0300#SERIAL#{28d78fad-...}
   std::u16string portName;           // USB001

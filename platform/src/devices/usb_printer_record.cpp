@@ -13,6 +13,14 @@ bool TextIsValid(std::u16string_view text, bool mayBeEmpty) {
   return text.size() <= kUsbPrinterMaxText && text.find(u'\0') == std::u16string_view::npos;
 }
 
+bool HardwareIdIsValid(std::u16string_view id) {
+  if (id.size() > kUsbPrinterMaxHardwareId) return false;
+  for (char16_t unit : id) {
+    if (unit <= u' ' || unit > u'~' || unit == u',') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::u16string UsbPrinterSerialNormal(std::u16string_view serial) {
@@ -29,7 +37,8 @@ bool UsbPrinterRecordIsValid(const UsbPrinterRecord& record) {
   return record.portNumber >= 1 && record.portNumber <= kUsbPrinterMaxPortNumber && TextIsValid(record.portDescription, false) &&
          TextIsValid(record.deviceDescription, false) && TextIsValid(record.friendlyName, true) && !record.serial.empty() &&
          UsbPrinterSerialNormal(record.serial) == record.serial && !record.hostEndpoint.empty() && record.hostEndpoint[0] == '/' &&
-         record.hostEndpoint.size() <= kUsbPrinterMaxEndpoint && record.hostEndpoint.find('\0') == std::string::npos;
+         record.hostEndpoint.size() <= kUsbPrinterMaxEndpoint && record.hostEndpoint.find('\0') == std::string::npos &&
+         HardwareIdIsValid(record.hardwareId);
 }
 
 }  // namespace kelo::platform

@@ -22,6 +22,7 @@ constexpr std::u16string_view kFriendlyName = u"FriendlyName";
 constexpr std::u16string_view kVendorId = u"VendorId";
 constexpr std::u16string_view kProductId = u"ProductId";
 constexpr std::u16string_view kHostEndpoint = u"HostEndpoint";
+constexpr std::u16string_view kHardwareId = u"HardwareId";
 
 std::optional<UsbPrinterRecord> RecordRead(const RegistryKey& entry) {
   const auto port = RegistryEditGetDword(entry, kPortNumber);
@@ -42,6 +43,7 @@ std::optional<UsbPrinterRecord> RecordRead(const RegistryKey& entry) {
   record.vendorId = static_cast<WORD>(*vendor);
   record.productId = static_cast<WORD>(*product);
   record.hostEndpoint = Utf8FromUtf16(*endpoint);
+  record.hardwareId = RegistryEditGetString(entry, kHardwareId).value_or(u"");
   if (!UsbPrinterRecordIsValid(record)) return std::nullopt;
   return record;
 }
@@ -54,6 +56,7 @@ void RecordWrite(RegistryTree& tree, RegistryKey& entry, const UsbPrinterRecord&
   RegistryEditSetDword(tree, entry, kVendorId, record.vendorId);
   RegistryEditSetDword(tree, entry, kProductId, record.productId);
   RegistryEditSetString(tree, entry, kHostEndpoint, Utf16FromUtf8(record.hostEndpoint));
+  if (!record.hardwareId.empty()) RegistryEditSetString(tree, entry, kHardwareId, record.hardwareId);
 }
 
 std::u16string EntryPath(std::u16string_view serial) { return std::u16string(kUsbPrinterTableKey) + u"\\" + std::u16string(serial); }

@@ -2,6 +2,7 @@
 // rectangles and its repainting.
 #include <algorithm>
 
+#include "kernel/current_thread.h"
 #include "window/message_dispatch.h"
 #include "window/message_queue.h"
 #include "window/window_object.h"
@@ -84,6 +85,11 @@ KELO_IMPORT BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     window->needsPaint = true;
   }
   WindowSend(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, true);
+  // Showing a top-level window of this thread activates it, unless the command says not to.
+  if (show && nCmdShow != SW_SHOWNA && nCmdShow != SW_MINIMIZE && !(GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) &&
+      GetWindowThreadProcessId(hWnd, nullptr) == CurrentThreadId()) {
+    QueueCurrent()->active = hWnd;
+  }
   return wasVisible;
 }
 

@@ -214,3 +214,27 @@ TEST(BitmapControl, TakesItsBitmapsSizeUnlessItKeepsItsOwn) {
 
 }  // namespace
 }  // namespace kelo::testing
+
+namespace kelo::testing {
+namespace {
+
+TEST(WindowActivation, ShowingATopLevelWindowActivatesItUnlessTheCommandSaysNot) {
+  HWND first = CreateWindowExW(0, u"Static", u"first", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND second = CreateWindowExW(0, u"Static", u"second", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, u"Static", u"child", WS_CHILD, 0, 0, 10, 10, first, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(first && second && child);
+  ShowWindow(first, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), first);
+  ShowWindow(second, SW_SHOWNA);
+  EXPECT_EQ(GetActiveWindow(), first);
+  ShowWindow(child, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), first);
+  ShowWindow(second, SW_HIDE);
+  ShowWindow(second, SW_SHOWNORMAL);
+  EXPECT_EQ(GetActiveWindow(), second);
+  DestroyWindow(second);
+  DestroyWindow(first);
+}
+
+}  // namespace
+}  // namespace kelo::testing
