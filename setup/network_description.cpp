@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "network_log.h"
+#include "log/module_log.h"
 #include "network_printer_table.h"
 #include "network_reply_text.h"
 
@@ -75,17 +75,17 @@ int Transfer(const NetworkSearchState& search, SOCKET s, char* data, DWORD lengt
   const int started =
       receive ? WSARecv(s, &piece, 1, &moved, &flags, &overlapped, nullptr) : WSASend(s, &piece, 1, &moved, 0, &overlapped, nullptr);
   if (started != 0 && WSAGetLastError() != WSA_IO_PENDING) {
-    NetworkLog("WSARecvFrom Error:%d RetVal:%d\n", WSAGetLastError(), started);
+    ModuleLogPrint(search.log, "WSARecvFrom Error:%d RetVal:%d\n", WSAGetLastError(), started);
     return -1;
   }
   const NetworkWaitEnd end = NetworkWaitTransfer(search, s, &overlapped, NetworkSearchRemainingMs(search));
   if (end == NetworkWaitEnd::kStopped) return -1;
   if (end == NetworkWaitEnd::kFailed) {
-    NetworkLog("WSAWaitForMultipleEvents Error:%d\n", WSAGetLastError());
+    ModuleLogPrint(search.log, "WSAWaitForMultipleEvents Error:%d\n", WSAGetLastError());
     return -1;
   }
   if (!WSAGetOverlappedResult(s, &overlapped, &moved, FALSE, &flags)) {
-    NetworkLog("WSAGetOverlappedResult False:%d\n", WSAGetLastError());
+    ModuleLogPrint(search.log, "WSAGetOverlappedResult False:%d\n", WSAGetLastError());
     return -1;
   }
   return static_cast<int>(moved);
@@ -99,7 +99,7 @@ bool Receive(const NetworkSearchState& search, SOCKET s, char (&text)[kDescripti
     const int piece = Transfer(search, s, text + length, kDescriptionCapacity - length, true);
     if (piece < 0) return false;
     if (piece == 0) {
-      NetworkLog("WSAGetOverlappedResult False rLen==0\n");
+      ModuleLogPrint(search.log, "WSAGetOverlappedResult False rLen==0\n");
       break;
     }
     length += static_cast<DWORD>(piece);
@@ -128,17 +128,17 @@ void NetworkDescriptionFetch(const NetworkSearchState& search, const std::string
   const NetworkPrinterEntry& sizes = NetworkPrinters().entries[0];
   if (host.size() >= sizeof sizes.host || port.size() >= sizeof sizes.port) return;
   if (StandardPortServes(search.localPorts, host)) {
-    NetworkLog("Exist IP:%s\n", host.c_str());
+    ModuleLogPrint(search.log, "Exist IP:%s\n", host.c_str());
     return;
   }
   SOCKET s = WSASocketA(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
   if (s == INVALID_SOCKET) {
-    NetworkLog("Can't Open Server Socket");
+    ModuleLogPrint(search.log, "Can't Open Server Socket");
     return;
   }
   const u_short portNumber = PortNumber(port);
   if (portNumber == 0 || !Connect(s, host, portNumber)) {
-    NetworkLog("Can't connect\n");
+    ModuleLogPrint(search.log, "Can't connect\n");
     closesocket(s);
     return;
   }

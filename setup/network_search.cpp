@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "network_description.h"
-#include "network_log.h"
+#include "log/module_log.h"
 #include "network_printer_table.h"
 #include "network_reply_text.h"
 #include "network_search_state.h"
@@ -35,29 +35,29 @@ void CloseSearchSocket(SOCKET s) {
 }
 
 // The socket of the search, or INVALID_SOCKET after its log line.
-SOCKET OpenSearchSocket() {
+SOCKET OpenSearchSocket(const NetworkSearchState& search) {
   SOCKET s = WSASocketA(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED);
   if (s == INVALID_SOCKET) {
-    NetworkLog("socket() error");
+    ModuleLogPrint(search.log, "socket() error");
     return INVALID_SOCKET;
   }
   const BOOL on = TRUE;
   if (setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0) {
-    NetworkLog("setsockopt:%d\n", WSAGetLastError());
+    ModuleLogPrint(search.log, "setsockopt:%d\n", WSAGetLastError());
   }
   SOCKADDR_IN any;
   memset(&any, 0, sizeof any);
   any.sin_family = AF_INET;
   any.sin_addr.s_addr = htonl(INADDR_ANY);
-  NetworkLog("2 Bind Size = %d", static_cast<int>(sizeof any));
+  ModuleLogPrint(search.log, "2 Bind Size = %d", static_cast<int>(sizeof any));
   if (bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
-    NetworkLog("2bind error:%d\n", WSAGetLastError());
+    ModuleLogPrint(search.log, "2bind error:%d\n", WSAGetLastError());
     closesocket(s);
     return INVALID_SOCKET;
   }
   const int timeToLive = kMulticastTimeToLive;
   if (setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&timeToLive), sizeof timeToLive) != 0) {
-    NetworkLog("setsockopt() error");
+    ModuleLogPrint(search.log, "setsockopt() error");
     CloseSearchSocket(s);
     return INVALID_SOCKET;
   }
@@ -89,7 +89,7 @@ void HandleAnswer(const NetworkSearchState& search, const char* reply) {
 enum class PassEnd { kNext, kFinished, kStopped };
 
 PassEnd RunPass(const NetworkSearchState& search, SOCKET s) {
-  NetworkLog("sendto...\n");
+  ModuleLogPrint(search.log, "sendto...\n");
   SOCKADDR_IN destination;
   memset(&destination, 0, sizeof destination);
   destination.sin_family = AF_INET;
@@ -118,15 +118,15 @@ PassEnd RunPass(const NetworkSearchState& search, SOCKET s) {
     const NetworkWaitEnd end = NetworkWaitTransfer(search, s, &overlapped, remaining < kWaitMs ? remaining : kWaitMs);
     if (end == NetworkWaitEnd::kStopped) return PassEnd::kStopped;
     if (end == NetworkWaitEnd::kFailed) {
-      NetworkLog("WSAWaitForMultipleEvents Error:%d\n", WSAGetLastError());
+      ModuleLogPrint(search.log, "WSAWaitForMultipleEvents Error:%d\n", WSAGetLastError());
       return PassEnd::kNext;
     }
     if (!WSAGetOverlappedResult(s, &overlapped, &received, FALSE, &flags)) {
-      NetworkLog("WSAGetOverlappedResult False:%d\n", WSAGetLastError());
+      ModuleLogPrint(search.log, "WSAGetOverlappedResult False:%d\n", WSAGetLastError());
       return PassEnd::kFinished;
     }
     if (received == 0) return PassEnd::kNext;
-    NetworkLog("Recv:%d\n", static_cast<int>(received));
+    ModuleLogPrint(search.log, "Recv:%d\n", static_cast<int>(received));
     reply[received] = '\0';
     if (strncmp(reply, "HTTP/", 5) != 0) continue;
     HandleAnswer(search, reply);
@@ -142,11 +142,11 @@ DWORD WINAPI SearchThread(LPVOID parameter) {
   LeaveCriticalSection(&table.lock);
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-    NetworkLog("socket() error");
+    ModuleLogPrint(search.log, "socket() error");
     PostFinished(search);
     return 0;
   }
-  SOCKET s = OpenSearchSocket();
+  SOCKET s = OpenSearchSocket(search);
   PassEnd end = PassEnd::kFinished;
   if (s != INVALID_SOCKET) {
     for (int pass = 0; pass < kPasses; ++pass) {
@@ -164,10 +164,11 @@ DWORD WINAPI SearchThread(LPVOID parameter) {
 
 }  // namespace
 
-void NetworkSearchStart(HWND page, const PRINTER_INFO_2A* localPrinters, DWORD localCount) {
+void NetworkSearchStart(ModuleLog* log, HWND page, const PRINTER_INFO_2A* localPrinters, DWORD localCount) {
   if (g_search) return;
   NetworkPrinterLockInit();
   auto* search = new NetworkSearchState;
+  search->log = log;
   search->page = page;
   for (DWORD i = 0; localPrinters && i < localCount; ++i) {
     if (localPrinters[i].pPortName) search->localPorts.emplace_back(localPrinters[i].pPortName);

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "log/module_log.h"
 #include "win32_sockets.h"
 
 inline constexpr DWORD kNetworkSearchTimeMs = 5000;
 
 struct NetworkSearchState {
+  ModuleLog* log = nullptr;  // open, or closed for no log
   HWND page = nullptr;
   HANDLE stopEvent = nullptr;     // manual-reset
   HANDLE receiveEvent = nullptr;  // auto-reset: completes every transfer of the thread

@@ -27,6 +27,7 @@ class NetworkDescription : public kelo::testing::MachineTest {
     search_.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     search_.receiveEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     search_.startTick = GetTickCount();
+    search_.log = &closedLog_;
   }
   void TearDown() override {
     CloseHandle(search_.stopEvent);
@@ -57,6 +58,7 @@ class NetworkDescription : public kelo::testing::MachineTest {
   }
 
   WSADATA data_{};
+  ModuleLog closedLog_{};  // nothing to check in the log here
   NetworkSearchState search_;
 };
 

@@ -27,11 +27,13 @@ class NetworkSearch : public kelo::testing::MachineTest {
     MachineTest::SetUp();
     page_ = CreateWindowExW(0, u"Static", u"page", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(page_, nullptr);
+    ASSERT_TRUE(ModuleLogOpen(&log_, "instlog", FALSE));
   }
   void TearDown() override {
     NetworkSearchStop();
     peers_.clear();
     DestroyWindow(page_);
+    ModuleLogClose(&log_);
     MachineTest::TearDown();
   }
 
@@ -59,7 +61,7 @@ class NetworkSearch : public kelo::testing::MachineTest {
 
   // Runs a search to its end (the finished notice) and returns the counted printers.
   std::vector<Found> Search(const PRINTER_INFO_2A* printers = nullptr, DWORD count = 0) {
-    NetworkSearchStart(page_, printers, count);
+    NetworkSearchStart(&log_, page_, printers, count);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       if (message.hwnd == page_ && message.message == WM_COMMAND && LOWORD(message.wParam) == kNetworkSearchFinishedCommand) break;
@@ -77,6 +79,7 @@ class NetworkSearch : public kelo::testing::MachineTest {
   }
 
   HWND page_ = nullptr;
+  ModuleLog log_{};
   std::string network_;
   std::vector<std::unique_ptr<kelo::sim::NetworkPeer>> peers_;
 };
@@ -155,7 +158,7 @@ TEST_F(NetworkSearch, LeavesOutAPrinterWhoseAddressHasAStandardPortAlready) {
   kelo::testing::DebugCapture capture;
   EXPECT_TRUE(Search(&printer, 1).empty());
   bool logged = false;
-  for (const std::string& line : capture.Texts()) logged = logged || line == "Exist IP:" + host + "\n";
+  for (const std::string& line : capture.Texts()) logged = logged || line.ends_with("]Exist IP:" + host + "\n");
   EXPECT_TRUE(logged);
   EXPECT_GE(peer.counters().searchesAnswered, 1u);
   EXPECT_EQ(Fetches(peer), 0u);
@@ -173,7 +176,8 @@ TEST_F(NetworkSearch, ASilentDescriptionDoesNotHoldTheSearchPastItsEnd) {
   EXPECT_GE(peer.counters().searchesAnswered, 1u);
   EXPECT_EQ(peer.counters().descriptionsServed, 0u);
   bool waitEnded = false;
-  for (const std::string& line : capture.Texts()) waitEnded = waitEnded || line.rfind("WSAWaitForMultipleEvents Error:", 0) == 0;
+  for (const std::string& line : capture.Texts())
+    waitEnded = waitEnded || line.find("]WSAWaitForMultipleEvents Error:") != std::string::npos;
   EXPECT_TRUE(waitEnded);
 }
 
@@ -182,7 +186,7 @@ TEST_F(NetworkSearch, StopDuringASlowDescriptionEndsTheSearchWithoutNotice) {
   slow.descriptionDelayMs = 60000;
   slow.ioTimeoutMs = 60000;
   kelo::sim::NetworkPeer& peer = AddPeer(slow);
-  NetworkSearchStart(page_, nullptr, 0);
+  NetworkSearchStart(&log_, page_, nullptr, 0);
   while (peer.counters().searchesAnswered == 0) Sleep(10);
   NetworkSearchStop();
 
