@@ -62,5 +62,7 @@ extern const std::span<const Action> kSettingsActions;
 
 int PropertiesMain(Args args);
 extern const char kPropertiesUsage[];
+int DiscoverMain(Args args);
+extern const char kDiscoverUsage[];
 
 }  // namespace kelo::cli

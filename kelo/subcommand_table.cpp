@@ -20,6 +20,7 @@ std::span<const Subcommand> SubcommandTable() {
                  kSettingsActions},
       Subcommand{"properties", "show and use a printer's property pages on the machine's headless screen", kPropertiesUsage,
                  PropertiesMain},
+      Subcommand{"discover", "list the printers the installer would find: USB and on the network", kDiscoverUsage, DiscoverMain},
   };
   return kTable;
 }
