@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -43,16 +42,7 @@ class FormCommand : public kelo::testing::EndToEndTest {
     EndToEndTest::SetUp();
     // The settings files would override the form of every job: none at the start.
     std::filesystem::create_directories(HostPath("c:\\temp"));
-    std::filesystem::remove(HostPath("c:\\temp\\kelocfgv1.g"));
-    std::filesystem::remove(HostPath("c:\\temp\\kelocfgv2.g"));
-  }
-
-  HANDLE Open() {
-    std::u16string name(kPrinterName, kPrinterName + std::strlen(kPrinterName));
-    PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &access)) << GetLastError();
-    return printer;
+    SettingsFilesRemove();
   }
 
   struct Stored {
@@ -63,7 +53,7 @@ class FormCommand : public kelo::testing::EndToEndTest {
   };
 
   std::optional<Stored> StoredForm(const std::string& name) {
-    HANDLE printer = Open();
+    HANDLE printer = PrinterOpen();
     DWORD needed = 0, count = 0;
     EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
     std::vector<BYTE> buffer(needed);
@@ -160,7 +150,7 @@ TEST_F(FormCommand, ListIsTheDriversFormListAndDeleteLeavesBuiltInFormsAlone) {
   ASSERT_NO_FATAL_FAILURE(QueueAdd(9, false));
   for (const char* name : {"Shelf 60x40", "Tiny"}) ASSERT_EQ(Kelo({"form", "add", name, "--width", "60", "--length", "40"}).exitCode, 0);
   // A form another program made, too narrow for the driver's list.
-  HANDLE printer = Open();
+  HANDLE printer = PrinterOpen();
   std::u16string narrow = u"Too narrow";
   FORM_INFO_1W form{FORM_USER, narrow.data(), {50799, 30000}, {0, 0, 50799, 30000}};
   ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
@@ -219,7 +209,7 @@ TEST_F(FormCommand, KeloPrintPrintsOnAUserFormAddedByKeloForm) {
   ASSERT_TRUE(kelo::testing::WaitForCondition([&] { return PrintedPages(printed).size() == 1; })) << JobListLine(job);
 
   // The job's record names the form: entry 12 of the driver's list, 60 by 40 mm in tenths.
-  HANDLE printer = Open();
+  HANDLE printer = PrinterOpen();
   DWORD needed = 0;
   GetJobW(printer, job, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed);

@@ -62,22 +62,9 @@ class InterfaceDriverEndToEnd : public kelo::testing::EndToEndTest {
     SettingsFilesRemove();
   }
 
-  void SettingsFilesRemove() {
-    std::filesystem::remove(HostPath("c:\\temp\\kelocfgv1.g"));
-    std::filesystem::remove(HostPath("c:\\temp\\kelocfgv2.g"));
-  }
-
-  HANDLE Open() {
-    std::u16string name(kPrinterName, kPrinterName + std::strlen(kPrinterName));
-    PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &access)) << GetLastError();
-    return printer;
-  }
-
   // The names of the printer forms (FORM_PRINTER) the spooler holds.
   std::set<std::string> PrinterForms() {
-    HANDLE printer = Open();
+    HANDLE printer = PrinterOpen();
     DWORD needed = 0, count = 0;
     EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
     std::vector<BYTE> buffer(needed);
@@ -91,23 +78,6 @@ class InterfaceDriverEndToEnd : public kelo::testing::EndToEndTest {
     return names;
   }
 
-  // The job's settings record (level 2) while the spooler keeps it.
-  std::vector<BYTE> JobRecord(DWORD job) {
-    HANDLE printer = Open();
-    DWORD needed = 0;
-    GetJobW(printer, job, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    std::vector<BYTE> record;
-    if (needed > 0 && GetJobW(printer, job, 2, info.data(), needed, &needed)) {
-      const auto* devMode = reinterpret_cast<const JOB_INFO_2W*>(info.data())->pDevMode;
-      if (devMode)
-        record.assign(reinterpret_cast<const BYTE*>(devMode),
-                      reinterpret_cast<const BYTE*>(devMode) + devMode->dmSize + devMode->dmDriverExtra);
-    }
-    ClosePrinter(printer);
-    return record;
-  }
-
   // The job id `kelo print` reported ("job N on PRINTER").
   static DWORD JobOf(const KeloResult& printed) {
     unsigned job = 0;
@@ -119,7 +89,7 @@ TEST_F(InterfaceDriverEndToEnd, AddingThePrinterRegistersTheModelsFormsAndCapsLi
   ASSERT_NO_FATAL_FAILURE(QueueAdd(5, false));
   const std::set<std::string> registered = PrinterForms();
   EXPECT_TRUE(registered.contains("Roll Paper 100(mm)x100(mm)")) << "the model's default form";
-  HANDLE printer = Open();
+  HANDLE printer = PrinterOpen();
   WCHAR model[40] = {};
   DWORD type = 0, needed = 0;
   WCHAR valueName[] = u"Model";
@@ -176,7 +146,7 @@ TEST_F(InterfaceDriverEndToEnd, KeloPrintStartsFromThePrintersRecordAndSendsTheD
   SpoolerStart();
 
   // The printer's own record: matte paper (9) in medium quality (-3), through the driver.
-  HANDLE printer = Open();
+  HANDLE printer = PrinterOpen();
   std::u16string name(kPrinterName, kPrinterName + std::strlen(kPrinterName));
   std::vector<BYTE> record(1008);
   auto* devMode = reinterpret_cast<DEVMODEW*>(record.data());

@@ -103,11 +103,6 @@ class PropertiesEndToEnd : public kelo::testing::EndToEndTest {
     SettingsFilesRemove();
   }
 
-  void SettingsFilesRemove() {
-    std::filesystem::remove(HostPath("c:\\temp\\kelocfgv1.g"));
-    std::filesystem::remove(HostPath("c:\\temp\\kelocfgv2.g"));
-  }
-
   // A machine that prints on port 3 to a virtual printer with `options`, and its spooler.
   void MachineStart(const std::vector<std::string>& options) {
     ASSERT_NO_FATAL_FAILURE(QueueAdd(3, true));
@@ -116,17 +111,9 @@ class PropertiesEndToEnd : public kelo::testing::EndToEndTest {
     ASSERT_GT(SpoolerStart(), 0);
   }
 
-  HANDLE Open() {
-    std::u16string name(kPrinterName, kPrinterName + std::strlen(kPrinterName));
-    PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &access)) << GetLastError();
-    return printer;
-  }
-
   // The record GetPrinter answers at `level` (8: the printer's, 9: the user's); empty for none.
   std::vector<BYTE> PrinterRecord(DWORD level) {
-    HANDLE printer = Open();
+    HANDLE printer = PrinterOpen();
     DWORD needed = 0;
     GetPrinterW(printer, level, nullptr, 0, &needed);
     std::vector<BYTE> info(needed), record;
@@ -142,27 +129,11 @@ class PropertiesEndToEnd : public kelo::testing::EndToEndTest {
   }
 
   bool PrinterRecordSet(std::vector<BYTE> record) {
-    HANDLE printer = Open();
+    HANDLE printer = PrinterOpen();
     PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(record.data())};
     const bool set = SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
     ClosePrinter(printer);
     return set;
-  }
-
-  // The job's settings record (level 2) while the spooler keeps it.
-  std::vector<BYTE> JobRecord(DWORD job) {
-    HANDLE printer = Open();
-    DWORD needed = 0;
-    GetJobW(printer, job, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed), record;
-    if (needed > 0 && GetJobW(printer, job, 2, info.data(), needed, &needed)) {
-      const auto* devMode = reinterpret_cast<const JOB_INFO_2W*>(info.data())->pDevMode;
-      if (devMode)
-        record.assign(reinterpret_cast<const BYTE*>(devMode),
-                      reinterpret_cast<const BYTE*>(devMode) + devMode->dmSize + devMode->dmDriverExtra);
-    }
-    ClosePrinter(printer);
-    return record;
   }
 
   // Prints the sample label and waits until the virtual printer holds `pages` pages; the job's
@@ -373,7 +344,7 @@ TEST_F(PropertiesEndToEnd, MistakesAreNamed) {
 TEST_F(PropertiesEndToEnd, DefaultsAppliedOnTheDocumentSheetAreWhereLaterJobsStart) {
   ASSERT_NO_FATAL_FAILURE(MachineStart({"--speed", "60000"}));
   // The printer's own record: matte paper (9), medium quality (-3), 4 copies.
-  HANDLE printer = Open();
+  HANDLE printer = PrinterOpen();
   std::u16string name(kPrinterName, kPrinterName + std::strlen(kPrinterName));
   std::vector<BYTE> record(1008);
   auto* devMode = reinterpret_cast<DEVMODEW*>(record.data());

@@ -103,6 +103,21 @@ DWORD EndToEndTest::JobSpool(const std::vector<std::vector<BYTE>>& pages) { retu
 
 std::optional<JobView> EndToEndTest::JobRead(DWORD job) { return kelo::testing::JobRead(Wide(kPrinterName), job); }
 
+std::vector<BYTE> EndToEndTest::JobRecord(DWORD job) { return JobSettingsRecord(Wide(kPrinterName), job); }
+
+HANDLE EndToEndTest::PrinterOpen() {
+  std::u16string name = Wide(kPrinterName);
+  PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &access)) << GetLastError();
+  return printer;
+}
+
+void EndToEndTest::SettingsFilesRemove() {
+  std::filesystem::remove(HostPath("c:\\temp\\kelocfgv1.g"));
+  std::filesystem::remove(HostPath("c:\\temp\\kelocfgv2.g"));
+}
+
 std::string EndToEndTest::JobListLine(DWORD job) {
   const KeloResult listed = Kelo({"job", "list"});
   std::istringstream lines(listed.out);

@@ -61,10 +61,18 @@ class EndToEndTest : public MachineTest {
   // `kelo spooler` with `options`.
   pid_t SpoolerStart(const std::vector<std::string>& options = {});
 
+  // kPrinterName opened with full access (the caller closes it); null, with a test failure,
+  // when it cannot be.
+  HANDLE PrinterOpen();
+  // Removes the two settings files, which every merge of the machine applies.
+  void SettingsFilesRemove();
+
   // Spools `pages` to kPrinterName as JobSpool does. Its id.
   DWORD JobSpool(const std::vector<std::vector<BYTE>>& pages);
   // The job as the spooler shows it; nothing once it is gone.
   std::optional<JobView> JobRead(DWORD job);
+  // The job's settings record while the spooler keeps it, as JobSettingsRecord gives it.
+  std::vector<BYTE> JobRecord(DWORD job);
   // The job's line of `kelo job list`; empty when it is not listed.
   std::string JobListLine(DWORD job);
   // Host path of the job's spool file.

@@ -76,4 +76,23 @@ std::optional<JobView> JobRead(const std::u16string& printerName, DWORD job) {
   return JobView{info.Status, info.PagesPrinted, info.TotalPages, Narrow(info.pStatus)};
 }
 
+std::vector<BYTE> JobSettingsRecord(const std::u16string& printerName, DWORD job) {
+  std::u16string name = printerName;
+  HANDLE queue = nullptr;
+  std::vector<BYTE> record;
+  if (!OpenPrinterW(name.data(), &queue, nullptr)) return record;
+  DWORD needed = 0;
+  GetJobW(queue, job, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (needed > 0 && GetJobW(queue, job, 2, info.data(), needed, &needed)) {
+    const DEVMODEW* devMode = reinterpret_cast<const JOB_INFO_2W*>(info.data())->pDevMode;
+    if (devMode) {
+      const BYTE* bytes = reinterpret_cast<const BYTE*>(devMode);
+      record.assign(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
+    }
+  }
+  ClosePrinter(queue);
+  return record;
+}
+
 }  // namespace kelo::testing

@@ -32,6 +32,10 @@ DWORD JobSpool(const std::u16string& printerName, const std::vector<std::vector<
 std::optional<std::vector<BYTE>> JobGet(HANDLE printer, DWORD job);
 inline const JOB_INFO_1W& JobInfo(const std::vector<BYTE>& record) { return *reinterpret_cast<const JOB_INFO_1W*>(record.data()); }
 
+// The job's settings record (JOB_INFO_2's DEVMODE with its driver part) while the spooler
+// keeps it; empty when there is none or the printer cannot be opened.
+std::vector<BYTE> JobSettingsRecord(const std::u16string& printerName, DWORD job);
+
 // The job as the spooler of `printerName` shows it; nothing once it is gone.
 std::optional<JobView> JobRead(const std::u16string& printerName, DWORD job);
 
