@@ -215,7 +215,8 @@ class SheetWork {
       *error = "page " + std::to_string(index + 1) + " cannot be shown";
       return false;
     }
-    const std::string title = session_.PageTitle(index).empty() ? WindowText(page) : session_.PageTitle(index);
+    std::string title = session_.PageTitle(index);
+    if (title.empty()) title = WindowText(page);
     if (list) std::printf("%s\n", PageListing(index + 1, title, PageControlsRead(page)).c_str());
     if (folder.empty()) return true;
     const std::string path = (std::filesystem::path(folder) / PictureName(index, title)).string();
