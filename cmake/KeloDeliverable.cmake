@@ -67,6 +67,23 @@ function(kelo_add_deliverable name)
   endif()
 endfunction()
 
+# kelo_add_program(NAME [WINDOWED] SOURCES ...)
+# A program of the system. WINDOWED builds it for the Windows subsystem, so that starting it
+# opens no console window; it still enters through main(). Its imports are checked with the
+# libraries'.
+function(kelo_add_program name)
+  cmake_parse_arguments(ARG "WINDOWED" "" "SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kelo_win32 kelo_warnings)
+  set_property(GLOBAL APPEND PROPERTY KELO_DELIVERABLES ${name})
+  if(WIN32)
+    target_link_options(${name} PRIVATE ${KELO_WINDOWS_STATIC_RUNTIME})
+    if(ARG_WINDOWED)
+      target_link_options(${name} PRIVATE -mwindows)
+    endif()
+  endif()
+endfunction()
+
 # kelo_add_test(NAME SOURCES ... LIBS ...): one GoogleTest program, its cases discovered by ctest.
 # RESOURCE_LOCK names something the test programs share and must not use at once, such as the
 # loopback ports of the monitor's status server ("status_ports").
