@@ -105,25 +105,38 @@ TEST_F(PipeTest, ALargeOutputArrivesWhole) {
   EXPECT_EQ(mismatches, 0u);
 }
 
-TEST_F(PipeTest, AHandleTheChildCannotInheritGivesItNothing) {
+// Whether a sleeping child holds the write end is seen without blocking: once the parent's
+// copy is closed, the pipe is broken unless the child has one.
+TEST_F(PipeTest, OnlyInheritableStandardHandlesReachTheChild) {
   const struct {
     bool inheritableHandle;
     BOOL inheritHandles;
-  } cases[] = {{false, TRUE}, {true, FALSE}};
+    bool asStdout;
+    bool childHolds;
+  } cases[] = {
+      {true, TRUE, true, true},
+      {false, TRUE, true, false},
+      {true, FALSE, true, false},
+      {true, TRUE, false, false},
+  };
   for (const auto& c : cases) {
     OutputPipe pipe;
     SetHandleInformation(pipe.write, HANDLE_FLAG_INHERIT, c.inheritableHandle ? HANDLE_FLAG_INHERIT : 0);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = pipe.write;
-    startup.hStdError = pipe.write;
+    startup.hStdOutput = c.asStdout ? pipe.write : nullptr;
     PROCESS_INFORMATION child{};
-    std::string line = Helper() + " describe";
+    std::string line = Helper() + " sleep";
     ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, c.inheritHandles, 0, nullptr, nullptr, &startup, &child));
     pipe.CloseWriteEnd();
-    // The child never held the write end: the pipe ends as soon as the parent's copy is closed.
-    EXPECT_EQ(ReadPipeToEnd(pipe.read), "") << c.inheritableHandle;
+    DWORD available = 0;
+    EXPECT_EQ(PeekNamedPipe(pipe.read, nullptr, 0, nullptr, &available, nullptr), c.childHolds ? TRUE : FALSE)
+        << c.inheritableHandle << c.inheritHandles << c.asStdout;
+    if (!c.childHolds) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+    }
+    EXPECT_TRUE(TerminateProcess(child.hProcess, 1));
     EXPECT_EQ(WaitForSingleObject(child.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);

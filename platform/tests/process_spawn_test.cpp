@@ -11,6 +11,8 @@
 #include "kelo_test_support.h"
 #include "windows_process.h"
 
+#include <sys/resource.h>
+
 namespace {
 
 using kelo::testing::RunWindowsProgram;
@@ -107,6 +109,31 @@ TEST_F(ProcessSpawnTest, ARunningProgramIsStillActiveUntilTerminated) {
   EXPECT_FALSE(TerminateProcess(child.hProcess, 1));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   Close(child);
+}
+
+TEST_F(ProcessSpawnTest, AProgramEndedByASignalReportsAWindowsCode) {
+  const struct {
+    int signal;
+    DWORD code;
+  } cases[] = {
+      {SIGSEGV, 0xC0000005},  // an access violation
+      {SIGINT, 0xC000013A},   // a console interrupt
+      {SIGTERM, 1},
+  };
+  // The children inherit the limit: no core files.
+  rlimit cores{};
+  getrlimit(RLIMIT_CORE, &cores);
+  cores.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &cores);
+  for (const auto& c : cases) {
+    const PROCESS_INFORMATION child = Start(Helper() + " sleep");
+    ASSERT_EQ(kill(static_cast<pid_t>(child.dwProcessId), c.signal), 0);
+    ASSERT_EQ(WaitForSingleObject(child.hProcess, kBoundMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(child.hProcess, &code));
+    EXPECT_EQ(code, c.code) << c.signal;
+    Close(child);
+  }
 }
 
 TEST_F(ProcessSpawnTest, AWaitOverSeveralProcessesNamesTheOneThatEnded) {

@@ -9,6 +9,8 @@
 //    ERROR_NOT_SUPPORTED.
 //  - Of the inheritable handles only the standard ones reach the child: its handle table is
 //    its own, and nothing passes handle values to it.
+//  - Without STARTF_USESTDHANDLES the child shares the caller's own standard streams (those
+//    the host gave it; SetStdHandle does not change them).
 //  - A standard handle the child cannot inherit (bInheritHandles FALSE, a handle that is not
 //    inheritable, not a file or pipe, or null) gives it an empty stream in that place: reads
 //    find the end, writes go nowhere.
@@ -107,7 +109,11 @@ static_assert(sizeof(PROCESS_INFORMATION) == 24 && offsetof(PROCESS_INFORMATION,
 
 // The program runs on this machine: the child gets its root, its current folder
 // (lpCurrentDirectory, else the caller's) and reports the Windows path it was started by as
-// its executable. Program not found: ERROR_FILE_NOT_FOUND; a folder: ERROR_ACCESS_DENIED; a
+// its executable; its arguments are the command line split as the Windows runtime splits it.
+// A program path maps to the host through the drive paths; "x.exe" that the host lacks runs
+// the host program "x" beside it; C:\Windows\System32 holds the stand-in's own system
+// programs (pnputil.exe). The application name is used as given, relative to the current
+// folder; a command line's program without extension gets ".exe". Program not found: ERROR_FILE_NOT_FOUND; a folder: ERROR_ACCESS_DENIED; a
 // file that is no program: ERROR_BAD_EXE_FORMAT; a current folder that is none: ERROR_DIRECTORY.
 KELO_IMPORT BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES lpProcessAttributes,
                                        LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
@@ -120,7 +126,8 @@ KELO_IMPORT BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComma
 
 // STILL_ACTIVE while the process runs. The process and thread handles are signalled when it ends.
 KELO_IMPORT BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
-// Ends the process at once; it reports uExitCode. ERROR_ACCESS_DENIED when it has ended already.
+// Ends the process; once its handle is signalled it reports uExitCode. ERROR_ACCESS_DENIED when
+// it has ended already.
 KELO_IMPORT BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 KELO_IMPORT DWORD WINAPI GetProcessId(HANDLE Process);
 

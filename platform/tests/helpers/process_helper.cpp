@@ -8,6 +8,7 @@
 //   process_helper exit CODE           exits with CODE
 //   process_helper sleep               sleeps until it is killed
 // Bad use exits with 99.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
