@@ -106,18 +106,21 @@ TEST_F(PipeTest, ALargeOutputArrivesWhole) {
 }
 
 // Whether a sleeping child holds the write end is seen without blocking: once the parent's
-// copy is closed, the pipe is broken unless the child has one.
+// copy is closed, the pipe is broken unless the child has one. A child lets go of the
+// descriptors it does not keep as it starts its program, a moment after CreateProcess returns.
 TEST_F(PipeTest, OnlyInheritableStandardHandlesReachTheChild) {
   const struct {
     bool inheritableHandle;
     BOOL inheritHandles;
     bool asStdout;
-    bool childHolds;
   } cases[] = {
-      {true, TRUE, true, true},
-      {false, TRUE, true, false},
-      {true, FALSE, true, false},
-      {true, TRUE, false, false},
+      {false, TRUE, true},
+      {true, FALSE, true},
+      {true, TRUE, false},
+  };
+  const auto broken = [](HANDLE read) {
+    DWORD available = 0;
+    return !PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && GetLastError() == ERROR_BROKEN_PIPE;
   };
   for (const auto& c : cases) {
     OutputPipe pipe;
@@ -130,17 +133,34 @@ TEST_F(PipeTest, OnlyInheritableStandardHandlesReachTheChild) {
     std::string line = Helper() + " sleep";
     ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, c.inheritHandles, 0, nullptr, nullptr, &startup, &child));
     pipe.CloseWriteEnd();
-    DWORD available = 0;
-    EXPECT_EQ(PeekNamedPipe(pipe.read, nullptr, 0, nullptr, &available, nullptr), c.childHolds ? TRUE : FALSE)
+    EXPECT_TRUE(kelo::testing::WaitForCondition([&] { return broken(pipe.read); }))
         << c.inheritableHandle << c.inheritHandles << c.asStdout;
-    if (!c.childHolds) {
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
-    }
     EXPECT_TRUE(TerminateProcess(child.hProcess, 1));
     EXPECT_EQ(WaitForSingleObject(child.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
   }
+}
+
+// The standard handle the child inherits keeps the pipe open until the child ends.
+TEST_F(PipeTest, AnInheritedStandardHandleKeepsThePipeOpenWhileTheChildRuns) {
+  OutputPipe pipe;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = pipe.write;
+  PROCESS_INFORMATION child{};
+  std::string line = Helper() + " sleep";
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+  pipe.CloseWriteEnd();
+  DWORD available = 7;
+  EXPECT_TRUE(PeekNamedPipe(pipe.read, nullptr, 0, nullptr, &available, nullptr));
+  EXPECT_EQ(available, 0u);
+  EXPECT_TRUE(TerminateProcess(child.hProcess, 1));
+  EXPECT_EQ(ReadPipeToEnd(pipe.read), "");
+  EXPECT_EQ(WaitForSingleObject(child.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
 }
 
 TEST_F(PipeTest, TheStandardHandlesCanBeReplaced) {

@@ -18,8 +18,7 @@ std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// The spawn's file actions and attributes, released however the spawn ends. Every
-// descriptor of the stand-in is close-on-exec, so only the three placed here reach the child.
+// The spawn's file actions and attributes, released however the spawn ends.
 class SpawnSetup {
  public:
   SpawnSetup() {
@@ -77,6 +76,8 @@ int ProcessSpawn(const SpawnPlan& plan, pid_t* pid) {
   if (plan.streams) {
     if (const int error = setup.PlaceStreams(*plan.streams)) return error;
   }
+  // Descriptors the host gave this process without close-on-exec stay here too.
+  if (const int error = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3)) return error;
   if (!plan.folder.empty()) {
     if (const int error = posix_spawn_file_actions_addchdir_np(&setup.actions, plan.folder.c_str())) return error;
   }
