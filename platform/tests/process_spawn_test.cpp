@@ -223,11 +223,11 @@ TEST_F(ProcessSpawnTest, WhatCannotRunIsRefusedAsWindowsRefusesIt) {
     const char* commandLine;
     DWORD error;
   } cases[] = {
-      {nullptr, "nosuchprogram describe", ERROR_FILE_NOT_FOUND},
-      {nullptr, "C:\\Tools\\missing describe", ERROR_FILE_NOT_FOUND},
-      {"C:\\Tools\\absent.exe", "absent", ERROR_FILE_NOT_FOUND},
-      {"C:\\Tools\\folder.exe", "folder", ERROR_ACCESS_DENIED},
-      {nullptr, "C:\\Tools\\notes.exe", ERROR_BAD_EXE_FORMAT},
+      {nullptr, "nosuchprogram describe", ERROR_FILE_NOT_FOUND},       // nowhere on the search path
+      {nullptr, "C:\\Tools\\missing describe", ERROR_FILE_NOT_FOUND},  // neither missing.exe nor missing
+      {"C:\\Tools\\absent.exe", "absent", ERROR_FILE_NOT_FOUND},       // the application name as given
+      {"C:\\Tools\\folder.exe", "folder", ERROR_ACCESS_DENIED},        // a folder
+      {nullptr, "C:\\Tools\\notes.exe", ERROR_BAD_EXE_FORMAT},         // a file that is no program
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StartError(c.application, c.commandLine), c.error) << c.commandLine;

@@ -12,5 +12,5 @@ KELO_IMPORT BOOL WINAPI CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECU
 // The bytes waiting in the pipe, copied into lpBuffer (up to nBufferSize) without taking them;
 // lpBytesLeftThisMessage is always 0 (a byte pipe). FALSE with ERROR_BROKEN_PIPE when
 // nothing is waiting and every write end is closed.
-KELO_IMPORT BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize, LPDWORD lpBytesRead,
-                                      LPDWORD lpTotalBytesAvail, LPDWORD lpBytesLeftThisMessage);
+KELO_IMPORT BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize, LPDWORD lpBytesRead, LPDWORD lpTotalBytesAvail,
+                                      LPDWORD lpBytesLeftThisMessage);

@@ -22,9 +22,7 @@ void LeavePointerAfter(const FileObject& file, std::optional<uint64_t> offset, s
 
 }  // namespace
 
-DWORD EndOfStreamError(const FileObject& file) {
-  return file.kind == FileKind::AnonymousPipe ? ERROR_BROKEN_PIPE : ERROR_HANDLE_EOF;
-}
+DWORD EndOfStreamError(const FileObject& file) { return file.kind == FileKind::AnonymousPipe ? ERROR_BROKEN_PIPE : ERROR_HANDLE_EOF; }
 
 DWORD WriteError(const FileObject& file, int error) {
   return file.kind == FileKind::AnonymousPipe && error == EPIPE ? ERROR_NO_DATA : ErrnoToWin32(error);

@@ -82,16 +82,16 @@ DWORD SpawnError(int error) {
 }
 
 BOOL ProcessCreate(LPCWSTR applicationName, LPCWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
-                   LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags, LPVOID environment,
-                   LPCWSTR currentDirectory, const STARTUPINFOW* startup, LPPROCESS_INFORMATION information) {
+                   LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags, LPVOID environment, LPCWSTR currentDirectory,
+                   const STARTUPINFOW* startup, LPPROCESS_INFORMATION information) {
   if (!startup || !information || (!applicationName && !commandLine)) return Fail(ERROR_INVALID_PARAMETER);
   if (const DWORD error = CheckFlags(flags)) return Fail(error);
   if (environment) return Fail(ERROR_NOT_SUPPORTED);
 
   std::vector<std::u16string> argv = CommandLineSplit(commandLine ? commandLine : applicationName);
   FoundProgram program;
-  const DWORD searched = applicationName ? ProgramFind(applicationName, false, &program)
-                                         : ProgramFind(argv.empty() ? u"" : argv.front(), true, &program);
+  const DWORD searched =
+      applicationName ? ProgramFind(applicationName, false, &program) : ProgramFind(argv.empty() ? u"" : argv.front(), true, &program);
   if (searched != ERROR_SUCCESS) return Fail(searched);
   if (argv.empty()) argv.push_back(applicationName);
 

@@ -96,7 +96,8 @@ DWORD ProgramFind(std::u16string_view given, bool fromCommandLine, FoundProgram*
 
   std::vector<std::u16string> candidates;
   if (fromCommandLine && bare) {
-    for (const std::u16string& folder : {ImageFolder(), CurrentFolder(), std::u16string(u"C:\\Windows\\System32"), std::u16string(u"C:\\Windows")}) {
+    for (const std::u16string& folder :
+         {ImageFolder(), CurrentFolder(), std::u16string(u"C:\\Windows\\System32"), std::u16string(u"C:\\Windows")}) {
       if (!folder.empty()) candidates.push_back(Within(folder, name));
     }
   } else {
