@@ -29,6 +29,8 @@
 #  include "win32/sync.h"
 #  include "win32/time.h"
 #  include "win32/files.h"
+#  include "win32/pipes.h"
+#  include "win32/process.h"
 #  include "win32/modules.h"
 #  include "win32/registry.h"
 #  include "win32/guid.h"

@@ -28,6 +28,13 @@ static_assert(sizeof(CRITICAL_SECTION) == 40);
 
 KELO_IMPORT BOOL WINAPI CloseHandle(HANDLE hObject);
 
+// Of the handle flags only HANDLE_FLAG_INHERIT is kept; a mask with
+// HANDLE_FLAG_PROTECT_FROM_CLOSE fails with ERROR_NOT_SUPPORTED.
+#define HANDLE_FLAG_INHERIT 0x00000001
+#define HANDLE_FLAG_PROTECT_FROM_CLOSE 0x00000002
+KELO_IMPORT BOOL WINAPI GetHandleInformation(HANDLE hObject, LPDWORD lpdwFlags);
+KELO_IMPORT BOOL WINAPI SetHandleInformation(HANDLE hObject, DWORD dwMask, DWORD dwFlags);
+
 KELO_IMPORT HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName);
 KELO_IMPORT HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName);
 KELO_IMPORT BOOL WINAPI SetEvent(HANDLE hEvent);

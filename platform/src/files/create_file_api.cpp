@@ -12,6 +12,7 @@
 #include "files/memory_folder.h"
 #include "files/socket_connect.h"
 #include "files/wide_argument.h"
+#include "kernel/handle_table.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
@@ -126,9 +127,13 @@ HANDLE Create(LPCWSTR name, DWORD access, DWORD disposition, DWORD flagsAndAttri
 
 extern "C" {
 
-KELO_IMPORT HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
-                                      DWORD dwFlagsAndAttributes, HANDLE) {
-  return Create(lpFileName, dwDesiredAccess, dwCreationDisposition, dwFlagsAndAttributes);
+KELO_IMPORT HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                                      DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
+  HANDLE handle = Create(lpFileName, dwDesiredAccess, dwCreationDisposition, dwFlagsAndAttributes);
+  if (handle != INVALID_HANDLE_VALUE && lpSecurityAttributes && lpSecurityAttributes->bInheritHandle) {
+    HandleTableSetInheritable(handle, true);
+  }
+  return handle;
 }
 
 KELO_IMPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,

@@ -56,7 +56,8 @@ ssize_t DescriptorWrite(const FileObject& file, const void* buffer, size_t size,
   const int fd = file.descriptor;
   switch (file.kind) {
     case FileKind::Socket: return Retrying([&] { return send(fd, buffer, size, MSG_NOSIGNAL); });
-    case FileKind::Pipe: return PipeWrite(fd, buffer, size);
+    case FileKind::Pipe:
+    case FileKind::AnonymousPipe: return PipeWrite(fd, buffer, size);
     case FileKind::Disk:
       if (offset) return Retrying([&] { return pwrite(fd, buffer, size, static_cast<off_t>(*offset)); });
       break;

@@ -28,14 +28,8 @@ FileKind KindOf(mode_t mode) {
   return FileKind::Device;
 }
 
-}  // namespace
-
-HANDLE FileHandleFromDescriptor(int fd, bool overlapped, FileAccess access) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) return Refuse(fd, ErrnoToWin32(errno));
-  if (S_ISDIR(info.st_mode)) return Refuse(fd, ERROR_ACCESS_DENIED);
-  const FileKind kind = KindOf(info.st_mode);
-
+// Sets the blocking mode the handle needs and inserts it.
+HANDLE Insert(int fd, FileKind kind, bool overlapped, FileAccess access, bool inheritable) {
   // The worker waits for device-like descriptors in poll and must never block in a transfer;
   // synchronous handles block in the transfer itself.
   const int flags = fcntl(fd, F_GETFL);
@@ -44,7 +38,20 @@ HANDLE FileHandleFromDescriptor(int fd, bool overlapped, FileAccess access) {
   if (wanted != flags && fcntl(fd, F_SETFL, wanted) != 0) return Refuse(fd, ErrnoToWin32(errno));
   fcntl(fd, F_SETFD, FD_CLOEXEC);
 
-  return HandleTableInsert(std::make_shared<FileObject>(fd, kind, access.read, access.write, overlapped));
+  return HandleTableInsert(std::make_shared<FileObject>(fd, kind, access.read, access.write, overlapped), inheritable);
+}
+
+}  // namespace
+
+HANDLE FileHandleFromDescriptor(int fd, bool overlapped, FileAccess access) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return Refuse(fd, ErrnoToWin32(errno));
+  if (S_ISDIR(info.st_mode)) return Refuse(fd, ERROR_ACCESS_DENIED);
+  return Insert(fd, KindOf(info.st_mode), overlapped, access, false);
+}
+
+HANDLE PipeHandleFromDescriptor(int fd, FileAccess access, bool inheritable) {
+  return Insert(fd, FileKind::AnonymousPipe, false, access, inheritable);
 }
 
 HANDLE FileHandleFromDescriptor(int fd, bool overlapped) {

@@ -18,4 +18,8 @@ struct FileAccess {
 HANDLE FileHandleFromDescriptor(int fd, bool overlapped);
 HANDLE FileHandleFromDescriptor(int fd, bool overlapped, FileAccess access);
 
+// Makes `fd`, an end of a host pipe, a synchronous handle of an anonymous pipe, taking
+// ownership of it as above; `inheritable` is the handle's HANDLE_FLAG_INHERIT.
+HANDLE PipeHandleFromDescriptor(int fd, FileAccess access, bool inheritable);
+
 }  // namespace kelo::platform

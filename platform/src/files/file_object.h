@@ -12,8 +12,10 @@ namespace kelo::platform {
 
 class IoWorker;
 
-// Disk files take offsets; the others are device-like: streams read as they arrive.
-enum class FileKind { Disk, Pipe, Socket, Device };
+// Disk files take offsets; the others are device-like: streams read as they arrive. A Pipe
+// is a host FIFO opened by name, read to its end like a device; an AnonymousPipe is a pipe
+// of CreatePipe or a standard stream, whose end and lost reader are Windows pipe errors.
+enum class FileKind { Disk, Pipe, AnonymousPipe, Socket, Device };
 
 class FileObject final : public Waitable {
  public:

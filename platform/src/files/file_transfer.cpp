@@ -22,6 +22,12 @@ void LeavePointerAfter(const FileObject& file, std::optional<uint64_t> offset, s
 
 }  // namespace
 
+DWORD EndOfStreamError(const FileObject& file) { return file.kind == FileKind::AnonymousPipe ? ERROR_BROKEN_PIPE : ERROR_HANDLE_EOF; }
+
+DWORD WriteError(const FileObject& file, int error) {
+  return file.kind == FileKind::AnonymousPipe && error == EPIPE ? ERROR_NO_DATA : ErrnoToWin32(error);
+}
+
 bool WriteEndsShort(const FileObject& file, size_t done, int error) {
   return file.kind != FileKind::Disk && done > 0 && (error == EPIPE || error == ECONNRESET);
 }
@@ -37,7 +43,7 @@ DWORD FileReadNow(const FileObject& file, void* buffer, size_t size, std::option
       break;
     }
     if (got == 0) {
-      if (total == 0) error = ERROR_HANDLE_EOF;
+      if (total == 0) error = EndOfStreamError(file);
       break;
     }
     total += static_cast<size_t>(got);
@@ -56,7 +62,7 @@ DWORD FileWriteNow(const FileObject& file, const void* buffer, size_t size, std:
     const ssize_t put = DescriptorWrite(file, bytes + total, size - total, Advanced(offset, total));
     if (put <= 0) {
       if (put < 0 && WriteEndsShort(file, total, errno)) break;
-      error = put < 0 ? ErrnoToWin32(errno) : ERROR_WRITE_FAULT;
+      error = put < 0 ? WriteError(file, errno) : ERROR_WRITE_FAULT;
       break;
     }
     total += static_cast<size_t>(put);

@@ -19,6 +19,13 @@ class FileObject;
 // reports the bytes it took; the next write meets the error.
 bool WriteEndsShort(const FileObject& file, size_t done, int error);
 
+// The error of a read that finds a stream's end with nothing read: ERROR_HANDLE_EOF, or
+// ERROR_BROKEN_PIPE for an anonymous pipe whose write ends are all closed.
+DWORD EndOfStreamError(const FileObject& file);
+// The Win32 error of a failed write (an errno value): an anonymous pipe without a reader
+// is ERROR_NO_DATA.
+DWORD WriteError(const FileObject& file, int error);
+
 // Both return the Win32 error (ERROR_HANDLE_EOF for a read that found nothing at the end)
 // and set *done to the bytes transferred. With an offset, a disk file is read or written
 // there and its file pointer left after the transfer.

@@ -123,7 +123,7 @@ void IoWorker::StepReadLocked() {
     return;
   }
   if (got == 0) {
-    CompleteFrontLocked(reads_, request.done ? ERROR_SUCCESS : ERROR_HANDLE_EOF);
+    CompleteFrontLocked(reads_, request.done ? ERROR_SUCCESS : EndOfStreamError(file_));
     return;
   }
   request.done += static_cast<size_t>(got);
@@ -139,7 +139,7 @@ void IoWorker::StepWriteLocked() {
   const ssize_t put = DescriptorWrite(file_, request.buffer + request.done, want, offset);
   if (put < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-    CompleteFrontLocked(writes_, WriteEndsShort(file_, request.done, errno) ? ERROR_SUCCESS : ErrnoToWin32(errno));
+    CompleteFrontLocked(writes_, WriteEndsShort(file_, request.done, errno) ? ERROR_SUCCESS : WriteError(file_, errno));
     return;
   }
   request.done += static_cast<size_t>(put);

@@ -9,9 +9,14 @@ namespace {
 // Handles are multiples of 4, like the kernel's, and never 0 or -1.
 constexpr uintptr_t kHandleStep = 4;
 
+struct Slot {
+  std::shared_ptr<KernelObject> object;
+  bool inheritable = false;
+};
+
 struct HandleTable {
   std::mutex lock;
-  std::vector<std::shared_ptr<KernelObject>> slots;
+  std::vector<Slot> slots;
   std::vector<size_t> freeSlots;
 };
 
@@ -27,19 +32,31 @@ bool SlotOf(HANDLE handle, size_t* slot) {
   return true;
 }
 
+// Calls `visit` with the live slot of `handle` under the table's lock; false when there is none.
+template <typename F>
+bool WithSlot(HANDLE handle, F&& visit) {
+  size_t slot;
+  if (!SlotOf(handle, &slot)) return false;
+  auto& table = Table();
+  std::lock_guard guard(table.lock);
+  if (slot >= table.slots.size() || !table.slots[slot].object) return false;
+  visit(table.slots[slot]);
+  return true;
+}
+
 }  // namespace
 
-HANDLE HandleTableInsert(std::shared_ptr<KernelObject> object) {
+HANDLE HandleTableInsert(std::shared_ptr<KernelObject> object, bool inheritable) {
   auto& table = Table();
   std::lock_guard guard(table.lock);
   size_t slot;
   if (!table.freeSlots.empty()) {
     slot = table.freeSlots.back();
     table.freeSlots.pop_back();
-    table.slots[slot] = std::move(object);
+    table.slots[slot] = Slot{std::move(object), inheritable};
   } else {
     slot = table.slots.size();
-    table.slots.push_back(std::move(object));
+    table.slots.push_back(Slot{std::move(object), inheritable});
   }
   return reinterpret_cast<HANDLE>((slot + 1) * kHandleStep);
 }
@@ -49,7 +66,15 @@ std::shared_ptr<KernelObject> HandleTableGet(HANDLE handle) {
   if (!SlotOf(handle, &slot)) return nullptr;
   auto& table = Table();
   std::lock_guard guard(table.lock);
-  return slot < table.slots.size() ? table.slots[slot] : nullptr;
+  return slot < table.slots.size() ? table.slots[slot].object : nullptr;
+}
+
+bool HandleTableInheritable(HANDLE handle, bool* inheritable) {
+  return WithSlot(handle, [&](Slot& slot) { *inheritable = slot.inheritable; });
+}
+
+bool HandleTableSetInheritable(HANDLE handle, bool inheritable) {
+  return WithSlot(handle, [&](Slot& slot) { slot.inheritable = inheritable; });
 }
 
 std::shared_ptr<KernelObject> HandleTableRemove(HANDLE handle) {
@@ -57,9 +82,9 @@ std::shared_ptr<KernelObject> HandleTableRemove(HANDLE handle) {
   if (!SlotOf(handle, &slot)) return nullptr;
   auto& table = Table();
   std::lock_guard guard(table.lock);
-  if (slot >= table.slots.size() || !table.slots[slot]) return nullptr;
-  auto object = std::move(table.slots[slot]);
-  table.slots[slot] = nullptr;
+  if (slot >= table.slots.size() || !table.slots[slot].object) return nullptr;
+  auto object = std::move(table.slots[slot].object);
+  table.slots[slot] = Slot{};
   table.freeSlots.push_back(slot);
   return object;
 }

@@ -10,8 +10,13 @@
 
 namespace kelo::platform {
 
-HANDLE HandleTableInsert(std::shared_ptr<KernelObject> object);
+// A handle is inherited by child processes when `inheritable` (HANDLE_FLAG_INHERIT); the
+// flag belongs to the handle, not to the object.
+HANDLE HandleTableInsert(std::shared_ptr<KernelObject> object, bool inheritable = false);
 std::shared_ptr<KernelObject> HandleTableGet(HANDLE handle);
+// Both return false for a handle that names nothing.
+bool HandleTableInheritable(HANDLE handle, bool* inheritable);
+bool HandleTableSetInheritable(HANDLE handle, bool inheritable);
 // Removes the handle; the object lives on while anything else still holds it.
 std::shared_ptr<KernelObject> HandleTableRemove(HANDLE handle);
 

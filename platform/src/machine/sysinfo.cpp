@@ -28,6 +28,17 @@ ProcessImageState& ImageState() {
   return *state;
 }
 
+// Runs while the stand-in loads, before the process has threads of its own.
+bool TakeImageFromEnvironment() {
+  const char* image = std::getenv(kProcessImageVariable);
+  if (!image) return false;
+  if (*image) ImageState().path = Utf16FromUtf8(image);
+  unsetenv(kProcessImageVariable);
+  return true;
+}
+
+[[maybe_unused]] const bool imageFromEnvironment = TakeImageFromEnvironment();
+
 // $KELO_LANGID as "0x0407" or "1031"; anything else leaves the default.
 LANGID LangIdFromEnvironment() {
   const char* value = std::getenv("KELO_LANGID");

@@ -1,0 +1,14 @@
+// The programs the stand-in itself provides in C:\Windows\System32, as a Windows machine
+// has them: each is a host program of the same name in the folder of the stand-in's library.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kelo::platform {
+
+// The host program that runs for `hostPath`, the host path of a drive path, when it names
+// one of the system programs (with or without ".exe"); nothing otherwise.
+std::optional<std::string> SystemProgramHostPath(const std::string& hostPath);
+
+}  // namespace kelo::platform
