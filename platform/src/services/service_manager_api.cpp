@@ -25,8 +25,7 @@ std::optional<std::u16string> WideFrom(LPCWSTR text) {
   return std::u16string(text, Utf16Length(text));
 }
 
-SC_HANDLE ManagerOpen(const std::optional<std::u16string>& machine, const std::optional<std::u16string>& database,
-                      DWORD desiredAccess) {
+SC_HANDLE ManagerOpen(const std::optional<std::u16string>& machine, const std::optional<std::u16string>& database, DWORD desiredAccess) {
   // Only this machine is reachable: it has no network neighbours that run a service manager.
   if (machine && !machine->empty()) {
     SetLastError(RPC_S_SERVER_UNAVAILABLE);
@@ -71,8 +70,8 @@ BOOL ServiceStart(SC_HANDLE service) {
 }
 
 void StatusCopy(const SERVICE_STATUS_PROCESS& from, LPSERVICE_STATUS to) {
-  *to = {from.dwServiceType,   from.dwCurrentState, from.dwControlsAccepted, from.dwWin32ExitCode,
-         from.dwServiceSpecificExitCode, from.dwCheckPoint, from.dwWaitHint};
+  *to = {from.dwServiceType, from.dwCurrentState, from.dwControlsAccepted, from.dwWin32ExitCode, from.dwServiceSpecificExitCode,
+         from.dwCheckPoint,  from.dwWaitHint};
 }
 
 // The right each control needs. Codes 128 to 255 are the service's own; other codes are
