@@ -9,13 +9,13 @@
 #include <string>
 
 #include "command_dispatch.h"
+#include "kelohost/stop_signals.h"
 #include "kelosim/clock.h"
 #include "kelosim/control_client.h"
 #include "kelosim/network_peer.h"
 #include "kelosim/number_text.h"
 #include "kelosim/virtual_printer.h"
 #include "options.h"
-#include "stop_signals.h"
 #include "subcommand.h"
 #include "usb_registration.h"
 
@@ -156,7 +156,7 @@ int NetworkPeerMain(const ParsedOptions& options) {
   std::string error;
   if (!NetworkPeerOptionsFrom(options, &peerOptions, &error)) return Usage(error);
   if (options.Has("quiet")) peerOptions.log = [](std::string_view) {};
-  if (!StopSignalsBlock()) {
+  if (!kelo::host::StopSignalsBlock()) {
     std::fprintf(stderr, "kelo sim: cannot block the stop signals\n");
     return kExitFailure;
   }
@@ -165,7 +165,7 @@ int NetworkPeerMain(const ParsedOptions& options) {
     std::fprintf(stderr, "kelo sim: %s\n", error.c_str());
     return kExitFailure;
   }
-  int received = StopSignalWait();
+  int received = kelo::host::StopSignalWait();
   if (!options.Has("quiet")) std::fprintf(stderr, "kelo sim: %s, stopping\n", strsignal(received));
   return kExitOk;
 }
@@ -261,7 +261,7 @@ int SimMain(Args args) {
   if (options.Has("quiet")) printerOptions.log = [](std::string_view) {};
 
   // Before any thread starts, so that only the wait below takes the stop signals.
-  if (!StopSignalsBlock()) {
+  if (!kelo::host::StopSignalsBlock()) {
     std::fprintf(stderr, "kelo sim: cannot block the stop signals\n");
     return kExitFailure;
   }
@@ -281,7 +281,7 @@ int SimMain(Args args) {
       std::fprintf(stderr, "kelo sim: USB printer %s on port USB%03u\n", UsbPrinterSerial(place).c_str(), place.portNumber);
     }
   }
-  int received = StopSignalWait();
+  int received = kelo::host::StopSignalWait();
   if (!options.Has("quiet")) std::fprintf(stderr, "kelo sim: %s, stopping\n", strsignal(received));
   printer.reset();
   return kExitOk;

@@ -44,6 +44,7 @@ extern const std::span<const Action> kDeviceActions;
 
 int SpoolerMain(Args args);
 extern const char kSpoolerUsage[];
+extern const std::span<const Action> kSpoolerActions;
 
 extern const char kPrinterUsage[];
 extern const std::span<const Action> kPrinterActions;

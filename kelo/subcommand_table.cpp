@@ -10,7 +10,8 @@ std::span<const Subcommand> SubcommandTable() {
   static const std::array kTable = {
       Subcommand{"sim", "run a virtual printer (USB or network), or talk to a running one (sim ctl)", kSimUsage, SimMain, kSimActions},
       Subcommand{"device", "add, remove and list the machine's USB printers", kDeviceUsage, nullptr, kDeviceActions},
-      Subcommand{"spooler", "run the machine's print spooler service", kSpoolerUsage, SpoolerMain},
+      Subcommand{"spooler", "run the machine's print spooler service, or start, stop or ask the background one", kSpoolerUsage, SpoolerMain,
+                 kSpoolerActions},
       Subcommand{"printer", "add, list and remove printers", kPrinterUsage, nullptr, kPrinterActions},
       Subcommand{"job", "list and cancel print jobs", kJobUsage, nullptr, kJobActions},
       Subcommand{"driver", "install a printer driver and its language monitor", kDriverUsage, nullptr, kDriverActions},

@@ -42,6 +42,8 @@ std::string SpoolErrorText(DWORD error) {
       {ERROR_PRINT_MONITOR_IN_USE, "the monitor is in use"},
       {ERROR_REGISTRY_CORRUPT, "the machine's registry file is damaged (its name is told above)"},
       {ERROR_REGISTRY_IO_FAILED, "the machine's registry file cannot be read or written (its name is told above)"},
+      {ERROR_PROCESS_ABORTED, "the service's process ended as it started"},
+      {ERROR_CANTWRITE, "the machine's service record cannot be written"},
   };
   for (const Known& known : kKnown) {
     if (known.error == error) return std::string(known.text) + " (error " + std::to_string(error) + ")";

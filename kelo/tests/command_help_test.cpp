@@ -112,6 +112,8 @@ TEST_F(CommandHelp, UsageErrorsNameTheCommandAndTheFix) {
       {{"form", "delete"}, "kelo form delete: missing NAME; see 'kelo form delete --help'\n"},
       {{"form", "list", "all"}, "kelo form list: takes no arguments but --printer; see 'kelo form list --help'\n"},
       {{"spooler", "--retries", "1001"}, "kelo spooler: --retries must be 0 to 1000; see 'kelo spooler --help'\n"},
+      {{"spooler", "now"}, "kelo spooler: it takes no arguments but start, stop or status; see 'kelo spooler --help'\n"},
+      {{"spooler", "status", "all"}, "kelo spooler status: takes no arguments; see 'kelo spooler status --help'\n"},
       {{"print", "--copies", "0", "label.png"}, "kelo print: --copies takes a whole number from 1; see 'kelo print --help'\n"},
       {{"print"}, "kelo print: no file to print; see 'kelo print --help'\n"},
       {{"sim", "--out", "pages"}, "kelo sim: --port N or --socket PATH is required; see 'kelo sim --help'\n"},

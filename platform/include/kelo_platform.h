@@ -109,6 +109,16 @@ KELO_IMPORT void KeloSpoolerServiceStop(void);
 // only when there certainly is none.
 KELO_IMPORT BOOL KeloSpoolerServiceRunning(void);
 
+// Runs the spooler service as the work of this whole process, as `kelo spooler` and the
+// service manager's program `spoolsv` do: blocks SIGINT and SIGTERM (call it before any
+// thread starts), starts the service, records this process under the machine root as the one
+// running the "Spooler" service (so that the service manager reports it and stops it with
+// SIGTERM), waits for either signal, stops the service and removes the record. Says what it
+// does on stderr, each line starting with `programName`. FALSE with the last error when the
+// service cannot start (ERROR_SERVICE_ALREADY_RUNNING when one runs on the machine), TRUE
+// once it has stopped.
+KELO_IMPORT BOOL KeloSpoolerServiceRun(const char* programName);
+
 // How a service started afterwards retries a job the language monitor stopped on a printer
 // fault: after `delaySeconds` (default 10), at most `retries` times (default 3), then the job
 // is held with its reason.

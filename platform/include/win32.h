@@ -8,6 +8,7 @@
 #    define WIN32_LEAN_AND_MEAN
 #  endif
 #  include <windows.h>
+#  include <winsvc.h>
 #  include <winspool.h>
 #  include <winddi.h>
 #  include <setupapi.h>
@@ -41,6 +42,7 @@
 #  include "win32/local_memory.h"
 #  include "win32/debug.h"
 #  include "win32/security.h"
+#  include "win32/services.h"
 #  include "win32/geometry.h"
 #  include "win32/devmode.h"
 #  include "win32/spool.h"

@@ -31,6 +31,12 @@ int KeloFinish(pid_t pid);
 KeloResult KeloRun(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                    const std::string& root = "", const std::string& name = "run");
 
+// Runs `program` with `args` to its end as KeloRun does, its output read through pipes until
+// they close. A process it leaves running that kept a descriptor of them would hold them open:
+// then the output is cut off after the same bound as KeloFinish's, exitCode is -1 and `err`
+// ends saying so.
+KeloResult KeloRunPiped(const std::string& program, const std::vector<std::string>& args, const std::string& root = "");
+
 // Ends a program KeloSpawn started: sends `signal`, then waits for it as KeloFinish does.
 int KeloStop(pid_t pid, int signal = SIGTERM);
 

@@ -52,6 +52,7 @@ class HelperProcess {
     pid_ = -1;
     return code;
   }
+  pid_t pid() const { return pid_; }
   void Send(int signal) const {
     if (pid_ > 0) kill(pid_, signal);
   }

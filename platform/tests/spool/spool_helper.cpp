@@ -1,5 +1,6 @@
 // The other process of the spooler tests; it finds the machine through KELO_ROOT.
-//   spool_helper service                     runs the spooler service until SIGTERM or SIGINT;
+//   spool_helper service                     runs the spooler service until SIGTERM or SIGINT, as
+//                                            `kelo spooler` does (the service manager sees it);
 //                                            exit 0 after a clean stop, 3 when it cannot start
 //   spool_helper print PRINTER FILE PAGES    spools the host file as one job of PAGES pages and
 //                                            prints the job id
@@ -11,7 +12,6 @@
 //   spool_helper set-data PRINTER NAME TEXT  printer data NAME = TEXT (REG_SZ)
 //   spool_helper expect-data PRINTER NAME TEXT
 // Exit code 0 on success, 1 when an expectation fails, 2 on a spooler error or bad use.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +23,6 @@
 #include "kelo_platform.h"
 #include "win32.h"
 
-#include <pthread.h>
-
 namespace {
 
 int Fail(const char* what) {
@@ -33,21 +31,8 @@ int Fail(const char* what) {
 }
 
 int RunService() {
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);  // before any thread starts, so sigwait alone takes them
-  KeloSpoolerServiceSetRetries(0, 3);           // a restarted job goes on at once
-  if (!KeloSpoolerServiceStart()) {
-    std::fprintf(stderr, "spool_helper: the service did not start (%u)\n", static_cast<unsigned>(GetLastError()));
-    return 3;
-  }
-  int received = 0;
-  while (sigwait(&stops, &received) != 0) {
-  }
-  KeloSpoolerServiceStop();
-  return 0;
+  KeloSpoolerServiceSetRetries(0, 3);  // a restarted job goes on at once
+  return KeloSpoolerServiceRun("spool_helper") ? 0 : 3;
 }
 
 HANDLE Open(const char* printer, ACCESS_MASK access) {
