@@ -46,7 +46,7 @@ files it copied. Driver and monitor names have 1 to 255 characters, none of them
 character or a backslash.
 )";
 
-constexpr char kInstallUsage[] = R"(usage: kelo driver install INF
+constexpr char kInstallUsage[] = R"usage(usage: kelo driver install INF
 
 Installs the printer driver package whose setup information file is INF (a host path, or a
 drive path such as Z:\...\keloprn.inf) on the attached printers of its models, as Windows
@@ -59,7 +59,7 @@ the port has one already. It prints the queues it made and whether the machine n
 restart to replace a file that a running program has loaded.
 Without an attached printer of the package's models nothing changes and it fails. The build
 makes the RZ-T300 package in build/<preset>/bin/keloprn_x64/keloprn.inf.
-)";
+)usage";
 
 constexpr char kSystemFolder[] = "C:\\Windows\\System32";
 
