@@ -73,7 +73,12 @@ class InstallProblems {
   ~InstallProblems() { KeloPlatformSetDebugSink(nullptr, nullptr); }
   InstallProblems(const InstallProblems&) = delete;
   InstallProblems& operator=(const InstallProblems&) = delete;
-  std::string Text() const { return text_.empty() ? "" : ": " + text_; }
+  // ": WHY (error 0xE0000003)", with the last error.
+  std::string Text() const {
+    char code[32];
+    std::snprintf(code, sizeof code, "error 0x%08X", static_cast<unsigned>(GetLastError()));
+    return text_.empty() ? std::string(" (") + code + ")" : ": " + text_ + " (" + code + ")";
+  }
 
  private:
   static void Receive(const char* text, void* context) {
@@ -147,7 +152,7 @@ int InstallMain(Args args) {
       std::printf("queue \"%s\" on %s\n", queue.first.c_str(), queue.second.c_str());
     }
   }
-  std::printf(reboot ? "restart needed: a file in use is replaced when the machine starts again\n" : "no restart needed\n");
+  std::fputs(reboot ? "restart needed: a file in use is replaced when the machine starts again\n" : "no restart needed\n", stdout);
   return kExitOk;
 }
 

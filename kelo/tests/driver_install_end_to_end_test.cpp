@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "end_to_end_fixture.h"
@@ -34,6 +35,18 @@ TEST_F(DriverInstallEndToEnd, WithoutAPrinterNothingIsInstalled) {
       << install.err;
   EXPECT_FALSE(std::filesystem::exists(HostPath("C:\\Windows\\INF\\oem0.inf")));
   EXPECT_EQ(Kelo({"printer", "list"}).out.find("RZ-T300"), std::string::npos);
+}
+
+TEST_F(DriverInstallEndToEnd, ARefusedPackageIsNamedWithItsReason) {
+  std::string text = kelo::testing::ReadHostFile(kPackageInf);
+  const size_t at = text.find("Class=Printer");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 13, "Class=Net");
+  const std::string broken = root() + "/broken.inf";
+  std::ofstream(broken) << text;
+  const KeloResult install = Kelo({"driver", "install", broken});
+  EXPECT_EQ(install.exitCode, 1);
+  EXPECT_EQ(install.err, "kelo driver: cannot read " + broken + ": broken.inf: the class is not Printer (error 0xE0000201)\n");
 }
 
 TEST_F(DriverInstallEndToEnd, TheInstalledQueuePrints) {

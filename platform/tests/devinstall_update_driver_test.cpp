@@ -6,7 +6,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,37 @@ TEST_F(UpdateDriver, APackageWithoutDevicesOrQueuesIsRemovedWithoutForce) {
   ASSERT_TRUE(KeloPlatformUnregisterUsbPrinter(kFirst.serial));
   EXPECT_TRUE(SetupUninstallOEMInfW(u"oem0.inf", 0, nullptr)) << std::hex << GetLastError();
   EXPECT_TRUE(Staged().empty());
+}
+
+TEST_F(UpdateDriver, ADamagedStoreRecordNeverNamesAFolderOutsideTheStore) {
+  // A record of the stand-in's store whose folder is the Windows folder itself.
+  std::filesystem::create_directories(HostPath("C:\\Windows\\INF"));
+  std::ofstream(HostPath("C:\\Windows\\INF\\oem5.inf")) << "[Version]\n";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\KeloPlatform\\DriverPackages\\oem5.inf", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string folder = u"C:\\Windows", original = u"x.inf";
+  RegSetValueExW(key, u"StoreFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), (folder.size() + 1) * 2);
+  RegSetValueExW(key, u"OriginalName", 0, REG_SZ, reinterpret_cast<const BYTE*>(original.c_str()), (original.size() + 1) * 2);
+  RegCloseKey(key);
+
+  EXPECT_FALSE(SetupUninstallOEMInfA("oem5.inf", SUOI_FORCEDELETE, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(Exists("C:\\Windows\\INF\\oem5.inf"));
+}
+
+TEST_F(UpdateDriver, TheCallsAreFoundInTheLibrariesTheSystemLoads) {
+  // As the device-binding tool and the removal tools find them.
+  HMODULE newdev = LoadLibraryA("newdev.dll");
+  ASSERT_NE(newdev, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(newdev, "UpdateDriverForPlugAndPlayDevicesA")),
+            reinterpret_cast<void*>(&UpdateDriverForPlugAndPlayDevicesA));
+  FreeLibrary(newdev);
+  HMODULE setupapi = LoadLibraryA("setupapi.dll");
+  ASSERT_NE(setupapi, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(setupapi, "SetupUninstallOEMInfA")), reinterpret_cast<void*>(&SetupUninstallOEMInfA));
+  FreeLibrary(setupapi);
 }
 
 TEST_F(UpdateDriver, BadArgumentsAreRefused) {

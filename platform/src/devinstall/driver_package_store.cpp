@@ -81,7 +81,13 @@ std::optional<StoredPackage> RecordRead(const std::string& publishedName) {
     start = end + 1;
   }
   RegCloseKey(key);
-  if (package.originalName.empty() || package.storeFolder.empty()) return std::nullopt;
+  // The record names the folder that removal deletes: only a folder of the repository is taken.
+  const std::string prefix = std::string(kRepository) + "\\";
+  const std::string folderName = package.storeFolder.size() > prefix.size() ? package.storeFolder.substr(prefix.size()) : "";
+  if (package.originalName.empty() || !InfNamesEqual(package.storeFolder.substr(0, prefix.size()), prefix) ||
+      folderName.find_first_of("\\/:") != std::string::npos || folderName.empty() || folderName == "." || folderName == "..") {
+    return std::nullopt;
+  }
   return package;
 }
 
