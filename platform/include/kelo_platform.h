@@ -123,3 +123,29 @@ KELO_IMPORT BOOL KeloSpoolerServiceRun(const char* programName);
 // fault: after `delaySeconds` (default 10), at most `retries` times (default 3), then the job
 // is held with its reason.
 KELO_IMPORT void KeloSpoolerServiceSetRetries(DWORD delaySeconds, DWORD retries);
+
+// Printer driver packages: what a package's INF file says of itself, and the packages the
+// machine's driver store holds (UpdateDriverForPlugAndPlayDevices stages them there as
+// C:\Windows\INF\oemN.inf, SetupUninstallOEMInf removes them). The texts live for the call.
+typedef struct KeloDriverPackage {
+  const char* publishedName;  // "oem3.inf"; "" for a package not in the store
+  const char* originalName;   // the INF's own file name, "keloprn.inf"
+  const char* provider;       // [Version] Provider
+  const char* className;      // [Version] Class, "Printer"
+  const char* driverDate;     // "04/17/2018"
+  const char* driverVersion;  // "6.4.3790.2"
+  // The models for this machine (x64), in INF order: each one's name and first hardware id.
+  const char* const* modelNames;
+  const char* const* modelHardwareIds;
+  DWORD modelCount;
+} KeloDriverPackage;
+typedef void (*KeloDriverPackageVisitor)(const KeloDriverPackage* package, void* context);
+
+// Reads the printer driver INF at `windowsPath` (a drive path; "Z:\..." for a host file) and
+// calls `visitor` once. FALSE with the INF's error as the last error (a SetupAPI code such as
+// ERROR_GENERAL_SYNTAX, or ERROR_FILE_NOT_FOUND), told on the debugger output too.
+KELO_IMPORT BOOL KeloPlatformReadDriverPackage(const char* windowsPath, KeloDriverPackageVisitor visitor, void* context);
+
+// Calls `visitor` for each package of the driver store, in published-name order. Returns the
+// number visited.
+KELO_IMPORT DWORD KeloPlatformListDriverPackages(KeloDriverPackageVisitor visitor, void* context);

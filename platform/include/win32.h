@@ -12,6 +12,7 @@
 #  include <winspool.h>
 #  include <winddi.h>
 #  include <setupapi.h>
+#  include <newdev.h>
 #  include <cfgmgr32.h>
 #  include <winsplp.h>
 #  include <commctrl.h>
@@ -36,6 +37,7 @@
 #  include "win32/registry.h"
 #  include "win32/guid.h"
 #  include "win32/setupapi.h"
+#  include "win32/newdev.h"
 #  include "win32/cfgmgr.h"
 #  include "win32/profile.h"
 #  include "win32/sysinfo.h"

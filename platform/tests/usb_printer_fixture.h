@@ -107,6 +107,7 @@ struct PrinterEntry {
   WORD vendorId;
   WORD productId;
   const char* friendlyName;
+  const char* hardwareId = nullptr;  // the printer node's; null for one made of the description
 };
 
 class UsbPrinterTest : public MachineTest {
@@ -124,6 +125,7 @@ class UsbPrinterTest : public MachineTest {
     printer.vendorId = entry.vendorId;
     printer.productId = entry.productId;
     printer.hostEndpoint = endpoint.c_str();
+    printer.hardwareId = entry.hardwareId;
     ASSERT_TRUE(KeloPlatformRegisterUsbPrinter(&printer)) << GetLastError();
   }
 

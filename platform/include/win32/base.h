@@ -70,6 +70,7 @@ typedef DWORD* PDWORD;
 typedef LONG* LPLONG;
 typedef LONG* PLONG;
 typedef BOOL* LPBOOL;
+typedef BOOL* PBOOL;
 typedef WORD* LPWORD;
 
 struct HINSTANCE__;

@@ -52,6 +52,22 @@ typedef PVOID HDEVINFO;
 #define ERROR_INVALID_CLASS 0xE0000206
 #define ERROR_INVALID_REG_PROPERTY 0xE0000209
 #define ERROR_NO_SUCH_DEVINST 0xE000020B
+// INF reading errors.
+#define ERROR_EXPECTED_SECTION_NAME 0xE0000000
+#define ERROR_BAD_SECTION_NAME_LINE 0xE0000001
+#define ERROR_SECTION_NAME_TOO_LONG 0xE0000002
+#define ERROR_GENERAL_SYNTAX 0xE0000003
+#define ERROR_WRONG_INF_STYLE 0xE0000100
+#define ERROR_SECTION_NOT_FOUND 0xE0000101
+#define ERROR_LINE_NOT_FOUND 0xE0000102
+#define ERROR_NO_ASSOCIATED_CLASS 0xE0000200
+#define ERROR_CLASS_MISMATCH 0xE0000201
+// Driver installation errors.
+#define ERROR_NO_COMPAT_DRIVERS 0xE0000228
+#define ERROR_INF_IN_USE_BY_DEVICES 0xE000023D
+
+// SetupUninstallOEMInf flags.
+#define SUOI_FORCEDELETE 0x00000001
 
 typedef struct _SP_DEVINFO_DATA {
   DWORD cbSize;
@@ -108,14 +124,18 @@ KELO_IMPORT BOOL WINAPI SetupDiGetDeviceRegistryPropertyW(HDEVINFO DeviceInfoSet
                                                           PDWORD RequiredSize);
 KELO_IMPORT HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData, DWORD Scope, DWORD HwProfile,
                                              DWORD KeyType, REGSAM samDesired);
+KELO_IMPORT BOOL WINAPI SetupUninstallOEMInfA(LPCSTR InfFileName, DWORD Flags, PVOID Reserved);
+KELO_IMPORT BOOL WINAPI SetupUninstallOEMInfW(LPCWSTR InfFileName, DWORD Flags, PVOID Reserved);
 
 #ifdef UNICODE
+#  define SetupUninstallOEMInf SetupUninstallOEMInfW
 #  define SetupDiGetClassDevs SetupDiGetClassDevsW
 #  define SetupDiGetDeviceInterfaceDetail SetupDiGetDeviceInterfaceDetailW
 #  define SetupDiGetDeviceRegistryProperty SetupDiGetDeviceRegistryPropertyW
 #  define SP_DEVICE_INTERFACE_DETAIL_DATA SP_DEVICE_INTERFACE_DETAIL_DATA_W
 #  define PSP_DEVICE_INTERFACE_DETAIL_DATA PSP_DEVICE_INTERFACE_DETAIL_DATA_W
 #else
+#  define SetupUninstallOEMInf SetupUninstallOEMInfA
 #  define SetupDiGetClassDevs SetupDiGetClassDevsA
 #  define SetupDiGetDeviceInterfaceDetail SetupDiGetDeviceInterfaceDetailA
 #  define SetupDiGetDeviceRegistryProperty SetupDiGetDeviceRegistryPropertyA
