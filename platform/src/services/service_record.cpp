@@ -29,9 +29,12 @@ std::string ServiceFileHostPath(std::string_view name) {
 }
 
 std::optional<ServiceRecord> ServiceRecordRead() {
+  // A record is one short line; whatever else the file holds is not read.
+  constexpr std::streamsize kRecordMax = 64;
   std::ifstream file(RecordPath());
-  std::string line;
-  if (!std::getline(file, line)) return std::nullopt;
+  char line[kRecordMax + 1] = {};
+  file.getline(line, sizeof line);
+  if (file.fail()) return std::nullopt;  // missing, empty of a line, or longer than a record
   std::istringstream fields(line);
   long long pid = 0;
   uint64_t start = 0;
