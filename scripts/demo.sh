@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The first printed label, end to end: installs what is missing, builds, sets up a fresh
-# machine under build/demo (a virtual RZ-T300 on USB port 1, the spooler service, the render
-# driver with its interface driver, language monitor and colour profiles, the printer
-# "RZ-T300"), prints the sample label with `kelo print`, waits until the virtual printer has
+# machine under build/demo (a virtual RZ-T300 on USB port 1, the driver package installed for it
+# by the device installation with the queue "RZ-T300", the spooler service started through the
+# service manager), prints the sample label with `kelo print`, waits until the virtual printer has
 # printed it, and takes pictures of the printer's Status and About pages (`kelo properties`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +53,10 @@ stop_services() {
     wait "$pid" 2>/dev/null || true
   done
   pids=()
+  if [ -n "${spooler_started:-}" ]; then
+    "$kelo" spooler stop >/dev/null 2>&1 || true
+    spooler_started=
+  fi
 }
 trap stop_services EXIT
 trap 'exit 130' INT TERM
@@ -67,27 +71,19 @@ for ((i = 0; i < 100; i++)); do
 done
 "$kelo" sim ctl --control "$demo/sim.control" status >/dev/null 2>&1 || fail "the virtual printer does not answer"
 
-step "driver RZ-T300 (keloprn, keloui with keloext, rzt300.dat, profiles, language monitor \"RZT300 Mon\")"
-profiles=("$bin"/profiles/*)
-[ -e "${profiles[0]}" ] || fail "no colour profiles in $bin/profiles"
-# keloui loads its property-sheet extension keloext, which loads the maintenance client
-# keloremon and the resource modules: they go into the system folder, where the driver
-# package puts them.
-driver_args=(--name RZ-T300 --driver-file "$bin/keloprn.so" --config-file "$bin/keloui.so" --data-file "$bin/rzt300.dat"
-  --monitor "RZT300 Mon" --monitor-library "$bin/kelomon.so")
-for profile in "${profiles[@]}"; do driver_args+=(--dependent-file "$profile"); done
-for module in keloext keloremon zunares zunareseng zunaresgr zunaresfr zunaressp zunaresjp zunaresch zunareskor; do
-  [ -f "$bin/$module.so" ] || fail "$bin/$module.so is not built"
-  driver_args+=(--system-file "$bin/$module.so")
-done
-run "installing the driver" "$kelo" driver add "${driver_args[@]}"
+step "driver package keloprn_x64 onto the machine, installed for the attached printer (kelo driver install)"
+# As the installer does: the package is copied to the machine, and the device installation
+# stages it in the driver store, installs the driver, its language monitor "RZT300 Mon" and
+# the companions, and makes the queue "RZ-T300" on the printer's port.
+[ -f "$bin/keloprn_x64/keloprn.inf" ] || fail "the driver package $bin/keloprn_x64 is not built"
+mkdir -p "$KELO_ROOT/c/setup"
+cp -r "$bin/keloprn_x64" "$KELO_ROOT/c/setup/keloprn_x64"
+run "installing the driver package" "$kelo" driver install 'C:\Setup\keloprn_x64\keloprn.inf'
+run "listing the driver store" "$bin/pnputil" /e
 
-step "printer RZ-T300 on USB001"
-run "adding the printer" "$kelo" printer add RZ-T300 --driver RZ-T300 --port USB001
-
-step "spooler service (log: build/demo/spooler.log)"
-"$kelo" spooler >"$demo/spooler.log" 2>&1 &
-pids+=($!)
+step "spooler service through the service manager (log: build/demo/machine/services/spooler.log)"
+run "starting the spooler service" "$kelo" spooler start
+spooler_started=1
 
 step "printing samples/label-100x100.png"
 run "printing" "$kelo" print --printer RZ-T300 "$label"
@@ -97,13 +93,13 @@ page="$printed/page-0001"
 for ((i = 0; i < wait_seconds * 10; i++)); do
   [ -s "$page.png" ] && break
   for pid in "${pids[@]}"; do
-    kill -0 "$pid" 2>/dev/null || fail "a service ended early; see build/demo/sim.log and build/demo/spooler.log"
+    kill -0 "$pid" 2>/dev/null || fail "the virtual printer ended early; see build/demo/sim.log"
   done
   sleep 0.1
 done
 if [ ! -s "$page.png" ]; then
   "$kelo" job list >&2 || true
-  fail "nothing printed within $wait_seconds s; see build/demo/sim.log and build/demo/spooler.log"
+  fail "nothing printed within $wait_seconds s; see build/demo/sim.log and build/demo/machine/services/spooler.log"
 fi
 
 step "the printer's properties: Status and About pages (pictures: build/demo/pictures)"

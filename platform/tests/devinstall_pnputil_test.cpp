@@ -7,6 +7,7 @@
 #include "kelo_process.h"
 #include "test_driver_package.h"
 #include "usb_printer_fixture.h"
+#include "windows_process.h"
 
 namespace {
 
@@ -44,6 +45,17 @@ TEST_F(Pnputil, ListsAStagedPackageUntilItIsRemoved) {
   const KeloResult after = Run({"-e"});
   EXPECT_EQ(after.exitCode, 0);
   EXPECT_EQ(after.out, "PnP Utility\n\n");
+}
+
+// The removal tools start it by its system-folder path, or by name through the search path, with
+// its output on a pipe.
+TEST_F(Pnputil, CreateProcessFindsItInTheSystemFolder) {
+  for (const char* commandLine : {"C:\\Windows\\System32\\pnputil.exe /e", "pnputil /e", "\"PNPUTIL.EXE\" -e"}) {
+    const kelo::testing::WindowsRun run = kelo::testing::RunWindowsProgram(commandLine);
+    ASSERT_TRUE(run.started) << commandLine << ": error " << run.startError;
+    EXPECT_EQ(run.exitCode, 0u) << commandLine;
+    EXPECT_EQ(run.out, "PnP Utility\n\n") << commandLine;
+  }
 }
 
 TEST_F(Pnputil, AnUnknownOptionGetsTheUsageAndFails) {
