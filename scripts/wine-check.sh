@@ -48,6 +48,16 @@ in_namespace() {
   run_windows "$mingw/wincheck/monitor_check.exe" "$bin" || failed=1
   step "keloui.dll, keloext.dll and the resource modules: load, exports, the sheets' pages"
   run_windows "$mingw/wincheck/interface_check.exe" "$bin" || failed=1
+  step "pnpbind.exe: 0 without its one argument; with it, newdev.dll's answer (0 or 1, as Wine's has no devices to bind)"
+  local inf code bind_case words
+  inf="$(windows_path "$PWD/setup/package/keloprn.inf")"
+  for bind_case in "" "$inf|$inf" "$inf"; do
+    code=0
+    IFS='|' read -r -a words <<<"$bind_case"
+    run_windows "$mingw/bin/pnpbind.exe" "${words[@]}" || code=$?
+    if [ "${#words[@]}" -eq 1 ] && [ "$code" -le 1 ]; then continue; fi
+    [ "$code" -eq 0 ] || { printf 'pnpbind.exe %s ended with %s\n' "$bind_case" "$code" >&2; failed=1; }
+  done
   step "colour_page.exe: the test page through every profile"
   local arguments=()
   mapfile -t arguments < <(profiles | while read -r p; do windows_path "$p"; echo; done)
