@@ -50,16 +50,17 @@ class SpawnSetup {
     return 0;
   }
 
-  // The child starts with no signal blocked and SIGPIPE at its default, whatever the calling
-  // thread had.
-  int ResetSignals() {
-    sigset_t none, pipe;
+  // The child starts with no signal blocked and every signal at its default, whatever the
+  // calling thread had: a Windows program inherits no signal handling, and an ignored SIGTERM
+  // would be lost to a service's wait for its stop signals.
+  int ResetSignals(bool newSession) {
+    sigset_t none, all;
     sigemptyset(&none);
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
+    sigfillset(&all);
     if (const int error = posix_spawnattr_setsigmask(&attributes, &none)) return error;
-    if (const int error = posix_spawnattr_setsigdefault(&attributes, &pipe)) return error;
-    return posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (const int error = posix_spawnattr_setsigdefault(&attributes, &all)) return error;
+    const short sessionFlag = newSession ? POSIX_SPAWN_SETSID : 0;
+    return posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | sessionFlag));
   }
 
   posix_spawn_file_actions_t actions;
@@ -81,7 +82,7 @@ int ProcessSpawn(const SpawnPlan& plan, pid_t* pid) {
   if (!plan.folder.empty()) {
     if (const int error = posix_spawn_file_actions_addchdir_np(&setup.actions, plan.folder.c_str())) return error;
   }
-  if (const int error = setup.ResetSignals()) return error;
+  if (const int error = setup.ResetSignals(plan.newSession)) return error;
   std::vector<std::string> arguments = plan.arguments;
   std::vector<std::string> environment = plan.environment;
   std::vector<char*> argv = NullTerminated(arguments);

@@ -21,6 +21,7 @@ struct SpawnPlan {
   std::string folder;  // the child's current folder (absolute); empty: the caller's
   // The child's stdin, stdout and stderr (a descriptor or kEmptyStream); nothing: the caller's own.
   std::optional<std::array<int, 3>> streams;
+  bool newSession = false;  // a session of its own, away from the caller's terminal
 };
 
 // Returns 0 and the child's id, or an errno value.

@@ -1,6 +1,8 @@
 #include "process/system_programs.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "machine/root.h"
 #include "modules/module_table.h"
@@ -13,16 +15,17 @@ constexpr std::string_view kSystemPrograms[] = {
     "pnputil",
 };
 
-// The folder of the stand-in's own library.
-std::optional<std::string> PlatformFolder() {
+}  // namespace
+
+std::optional<std::string> PlatformProgramHostPath(std::string_view name) {
   auto library = ModuleHostPathAt(reinterpret_cast<const void*>(&SystemProgramHostPath));
   if (!library) return std::nullopt;
   const size_t slash = library->rfind('/');
   if (slash == std::string::npos) return std::nullopt;
-  return library->substr(0, slash);
+  // Absolute: a child may change its folder before the program is looked up.
+  std::error_code ignored;
+  return std::filesystem::absolute(library->substr(0, slash + 1) + std::string(name), ignored).string();
 }
-
-}  // namespace
 
 std::optional<std::string> SystemProgramHostPath(const std::string& hostPath) {
   const std::string folder = RootPath() + "/c/windows/system32/";
@@ -30,10 +33,7 @@ std::optional<std::string> SystemProgramHostPath(const std::string& hostPath) {
   std::string_view name = std::string_view(hostPath).substr(folder.size());
   if (name.ends_with(".exe")) name.remove_suffix(4);
   for (std::string_view program : kSystemPrograms) {
-    if (name != program) continue;
-    auto platform = PlatformFolder();
-    if (!platform) return std::nullopt;
-    return *platform + "/" + std::string(program);
+    if (name == program) return PlatformProgramHostPath(program);
   }
   return std::nullopt;
 }
